@@ -1,0 +1,41 @@
+#!/bin/sh
+# Installs the Debian packages that building, playing or testing Vale-6 needs,
+# and only those that are missing. Usage: scripts/install-deps.sh play|test|bench
+set -eu
+kind=${1:-play}
+
+build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev"
+run="libgl1-mesa-dri"
+test="xvfb xauth libgtest-dev libx11-dev libxtst-dev clang libclang-rt-dev valgrind"
+bench="libbenchmark-dev xvfb xauth"
+
+case "$kind" in
+  play)  wanted="$build $run" ;;
+  test)  wanted="$build $run $test" ;;
+  bench) wanted="$build $run $bench" ;;
+  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+esac
+
+missing=""
+for package in $wanted; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  case "$status" in
+    *"install ok installed"*) ;;
+    *) missing="$missing $package" ;;
+  esac
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+  sudo="sudo"
+else
+  echo "These Debian packages are missing and there is no sudo to install them:$missing" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing

@@ -1,0 +1,64 @@
+//------------------------------------------------------------------------------
+// Presentation: images to textures, the world view with its daylight tint, the
+// message log, panels and text, and the composition of every frame.
+//
+// This header includes no GL or GLUT header, so that the rules can push
+// messages without one. Texture names are GL names (unsigned int, 0 = none);
+// a font is one of GLUT's bitmap font handles.
+//------------------------------------------------------------------------------
+#pragma once
+
+//------------------------------------------------------------------------------
+// textureLoader.cpp
+//------------------------------------------------------------------------------
+
+// Reads the file as PNG, whatever its name says, and returns its pixels as a
+// buffer of width x height x 4 bytes, blue, green, red, alpha, top row first,
+// rows without gaps; the caller releases it with std::free. Returns null when
+// the file cannot be read as an image. Needs no graphics context.
+unsigned char* decodeImage(const char* path, int* width, int* height);
+
+// Turns one PNG file into a texture of the current graphics context and
+// returns its name, or prints "Texture %s is missing.\n" and returns 0.
+unsigned int loadTexture(const char* path);
+
+// Loads the image into slot tileTypeCount of the texture table, 0 included,
+// and counts the slot taken. Start-up calls it for codes 0..21 in order.
+void registerTileTexture(const char* path);
+
+//------------------------------------------------------------------------------
+// worldView.cpp — the 20 x 15 cells around a centre cell
+//------------------------------------------------------------------------------
+
+// The daylight grey level, 0.3 at night to 1.0 by day, for a clock time.
+float daylightLevel(int hour, int minute);
+
+// Sets the drawing colour to the daylight level of the game clock.
+void setDaylightColour();
+
+void drawCell(int i, int j, int code);
+void drawCellOutline(int i, int j);
+void drawWorldView(int cx, int cy);
+void drawSprite(int mapX, int mapY, unsigned int texture);
+
+//------------------------------------------------------------------------------
+// messageLog.cpp — the three newest messages, line 0 the newest
+//------------------------------------------------------------------------------
+
+void pushMessage(const char* text);
+
+//------------------------------------------------------------------------------
+// panels.cpp — white boxes with a thick black border, and bitmap text
+//------------------------------------------------------------------------------
+
+void drawPanel(int x, int y, int w, int h);
+void drawMenuPanel(int x, int y, int w, int lineCount, int selected);
+void setTextLine(int x, int y, int n);
+void drawText(void* font, const char* text);
+
+//------------------------------------------------------------------------------
+// frame.cpp
+//------------------------------------------------------------------------------
+
+// The display and idle callback: advances the clock and draws one frame.
+void onDisplay();

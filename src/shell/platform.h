@@ -1,0 +1,33 @@
+//------------------------------------------------------------------------------
+// The seam to the windowing system.
+//
+// The world, the rules and the editor never include a GL or GLUT header. The
+// two platform services they need reach them through this record: the game
+// fills it with the GLUT calls (platformGlut.cpp), the tests put fakes in.
+//------------------------------------------------------------------------------
+#pragma once
+
+struct Platform {
+    int (*elapsedMs)();          // msec since the windowing library started
+    void (*withdrawArrowKeys)(); // unregisters the special-key callback for good
+};
+
+extern Platform platform;
+
+// Codes the windowing library hands to the input callbacks. They are the
+// values GLUT uses (checked where the GLUT platform is built), named here so
+// that the rules and the editor need no GLUT header.
+enum {
+    KEY_LEFT = 100,
+    KEY_UP = 101,
+    KEY_RIGHT = 102,
+    KEY_DOWN = 103,
+    KEY_F1 = 1,
+};
+enum {
+    MOUSE_LEFT = 0,
+    MOUSE_MIDDLE = 1,
+    MOUSE_RIGHT = 2,
+    MOUSE_DOWN = 0,
+    MOUSE_UP = 1,
+};

@@ -1,0 +1,106 @@
+//------------------------------------------------------------------------------
+// World map: the 1000 x 1000 grid of cell codes and its file, the catalogue of
+// cell codes with their classes, and the shore rule.
+//------------------------------------------------------------------------------
+#pragma once
+
+// A cell code. 0..21 form the catalogue; 22..255 can be stored but have no
+// name or image, and fall into the classes below by their value.
+typedef unsigned char TileCode;
+
+enum {
+    TILE_UNKNOWN = 0,        // every cell of a fresh map; everything off the map
+    TILE_WATER = 1,
+    TILE_SHORE_R = 2,        // water with land to its right (x + 1)
+    TILE_SHORE_L = 3,        // ... to its left (x - 1)
+    TILE_SHORE_T = 4,        // ... above it (y + 1)
+    TILE_SHORE_B = 5,        // ... below it (y - 1)
+    TILE_SHORE_TR = 6,
+    TILE_SHORE_TL = 7,
+    TILE_SHORE_BR = 8,
+    TILE_SHORE_BL = 9,
+    TILE_MOUNTAINS = 10,
+    TILE_FOREST = 11,
+    TILE_PLAIN1 = 12,
+    TILE_PLAIN2 = 13,
+    TILE_TOWN = 14,
+    TILE_CASTLE = 15,
+    TILE_TREASURE = 16,
+    TILE_DRAGON_BLUE = 17,   // 17..21 are images first of all; as map cells
+    TILE_DRAGON_GREEN = 18,  // they are plain walkable ground
+    TILE_SLIME_GREEN = 19,
+    TILE_SLIME_RED = 20,
+    TILE_SLIME_BLUE = 21,
+};
+
+enum {
+    TILE_FIRST_LAND = 10,      // land for the shore rule: mountains and above
+    TILE_FIRST_WALKABLE = 11,  // may be entered: forest and above
+    TILE_CATALOGUE_SIZE = 22,  // codes with a name and an image
+    TILE_TEXTURE_SLOTS = 30,   // slots of the texture table
+};
+
+// Image file of every catalogued code, in code order.
+extern const char* const tileImagePaths[TILE_CATALOGUE_SIZE];
+
+// The classes the rules test, by value.
+inline bool isLand(int code) { return code >= TILE_FIRST_LAND; }
+inline bool isShoreCode(int code) { return code >= TILE_SHORE_R && code <= TILE_SHORE_BL; }
+inline bool isWalkable(int code) { return code >= TILE_FIRST_WALKABLE; }
+inline bool isTownCell(int code) { return code == TILE_TOWN || code == TILE_CASTLE; }
+
+//------------------------------------------------------------------------------
+// tileMap.cpp — the cells. Cell (x, y) is at index y * mapWidth + x, row 0
+// (the bottom row) first. Every place off the map reads 0 and is never written.
+//------------------------------------------------------------------------------
+
+enum { MAP_SIDE = 1000, MAP_CELLS = MAP_SIDE * MAP_SIDE };
+
+extern TileCode* mapTiles;   // null until the first newMap
+extern int mapWidth;         // 1000 whenever cells exist, else 0
+extern int mapHeight;
+
+// Makes a fresh map of 1000 x 1000 cells, all TILE_UNKNOWN. Does not release
+// the cells it replaces: every caller releases them first.
+void newMap();
+
+// Frees the cells; does nothing when there are none.
+void releaseMap();
+
+// The code at (x, y); 0 for every place off the map. Runs for every drawn
+// cell of every frame and five times a cell when the editor fits the whole
+// map's shores, so it stays a bounds test and an index, inlined.
+inline TileCode getTile(int x, int y)
+{
+    if (x < 0 || x >= mapWidth || y < 0 || y >= mapHeight)
+        return 0;
+    return mapTiles[y * mapWidth + x];
+}
+
+// Writes code at (x, y). A shore code (2..9) hands the cell to the shore rule
+// instead, which writes the piece that fits its neighbours, or nothing.
+// Places off the map are never written.
+void setTile(int x, int y, TileCode code);
+
+//------------------------------------------------------------------------------
+// mapFile.cpp — "mymap.map": exactly 1,000,000 raw bytes, one code per cell in
+// memory order, no header.
+//------------------------------------------------------------------------------
+
+// Replaces the map with a fresh one and fills it from the file: the cells the
+// file covers take its bytes, the rest stay 0, bytes past 1,000,000 are
+// ignored. A file that cannot be opened leaves the all-0 map.
+void loadMap(const char* path);
+
+// Writes the whole map to path. The old file is replaced only once the new
+// one is complete on disk; on any failure it is left as it was and one
+// console line says that the map was not saved, and why.
+void saveMap(const char* path);
+
+//------------------------------------------------------------------------------
+// shoreRule.cpp
+//------------------------------------------------------------------------------
+
+// Fits the shore piece of water cell (x, y) to its four neighbours; land and
+// places off the map are left alone. Reached through setTile.
+void fitShore(int x, int y);

@@ -1,0 +1,300 @@
+#include "gameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+const char* gamePath() { return VALE6_GAME_PATH; }
+const char* editorPath() { return VALE6_EDITOR_PATH; }
+std::string sourceDir() { return VALE6_SOURCE_DIR; }
+
+static Display* X(const GameProcess& game)
+{
+    return (Display*)game.display;
+}
+
+static long nowMs()
+{
+    using namespace std::chrono;
+    return (long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string makeWorkFolder(const std::string& name)
+{
+    std::string pattern = "/tmp/vale6-" + name + "-XXXXXX";
+    char* made = mkdtemp(&pattern[0]);
+    EXPECT_NE(made, nullptr) << "cannot make a work folder: " << std::strerror(errno);
+    return pattern;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void copyShippedTextures(const std::string& folder)
+{
+    std::string command = "mkdir -p '" + folder + "/textures' && cp '" + sourceDir() +
+                          "'/textures/*.png '" + folder + "/textures/'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Drains whatever the program has written so far, without blocking.
+static void readOutput(GameProcess& game)
+{
+    if (game.outputFd < 0)
+        return;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(game.outputFd, buffer, sizeof buffer);
+        if (got > 0) {
+            game.output.append(buffer, (size_t)got);
+            continue;
+        }
+        if (got == 0) {
+            close(game.outputFd);
+            game.outputFd = -1;
+        }
+        return;
+    }
+}
+
+static bool hasName(Display* display, Window window, const char* name)
+{
+    char* title = nullptr;
+    bool same = XFetchName(display, window, &title) && title && std::strcmp(title, name) == 0;
+    if (title)
+        XFree(title);
+    return same;
+}
+
+static Window findViewableWindow(Display* display, Window parent, const char* name)
+{
+    Window root, up, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int k = 0; k < count && !found; ++k) {
+        XWindowAttributes attributes;
+        if (hasName(display, children[k], name) && XGetWindowAttributes(display, children[k], &attributes) &&
+            attributes.map_state == IsViewable)
+            found = children[k];
+        else
+            found = findViewableWindow(display, children[k], name);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool startGame(GameProcess& game, const char* program, const std::string& folder, int timeoutMs)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        execl(program, program, (char*)nullptr);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    game.pid = pid;
+    game.outputFd = pipeFds[0];
+    game.display = XOpenDisplay(nullptr);
+    if (!game.display)
+        return false;
+
+    long deadline = nowMs() + timeoutMs;
+    while (nowMs() < deadline && !game.window) {
+        game.window = findViewableWindow(X(game), DefaultRootWindow(X(game)), "Vale-6");
+        readOutput(game);
+        if (!game.window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!game.window)
+        return false;
+    // The window is mapped before the first frame is drawn; give the main
+    // loop time to work off start-up and draw a few frames.
+    settle(game, 400);
+    return true;
+}
+
+void settle(GameProcess& game, int ms)
+{
+    long deadline = nowMs() + ms;
+    while (nowMs() < deadline) {
+        readOutput(game);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    readOutput(game);
+}
+
+static void focus(GameProcess& game)
+{
+    XSetInputFocus(X(game), game.window, RevertToParent, CurrentTime);
+    XSync(X(game), False);
+}
+
+static void sendKeycode(GameProcess& game, KeyCode code, bool shift)
+{
+    focus(game);
+    KeyCode shiftCode = XKeysymToKeycode(X(game), XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(X(game), shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(X(game), code, True, CurrentTime);
+    XTestFakeKeyEvent(X(game), code, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(X(game), shiftCode, False, CurrentTime);
+    XSync(X(game), False);
+    settle(game, 60);
+}
+
+void pressKeysym(GameProcess& game, unsigned long keysym)
+{
+    KeyCode code = XKeysymToKeycode(X(game), (KeySym)keysym);
+    ASSERT_NE(code, 0) << "no key for keysym " << keysym;
+    sendKeycode(game, code, false);
+}
+
+void typeChar(GameProcess& game, char c)
+{
+    KeySym keysym = c == '\r' ? XK_Return : (KeySym)(unsigned char)c;
+    KeyCode code = XKeysymToKeycode(X(game), keysym);
+    ASSERT_NE(code, 0) << "no key for '" << c << "'";
+    bool shift = XkbKeycodeToKeysym(X(game), code, 0, 0) != keysym;
+    sendKeycode(game, code, shift);
+}
+
+void movePointer(GameProcess& game, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(X(game), game.window, DefaultRootWindow(X(game)), x, y, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(X(game), DefaultScreen(X(game)), rootX, rootY, CurrentTime);
+    XSync(X(game), False);
+    settle(game, 40);
+}
+
+void pressButton(GameProcess& game, int button)
+{
+    XTestFakeButtonEvent(X(game), (unsigned int)button, True, CurrentTime);
+    XSync(X(game), False);
+    settle(game, 40);
+}
+
+void releaseButton(GameProcess& game, int button)
+{
+    XTestFakeButtonEvent(X(game), (unsigned int)button, False, CurrentTime);
+    XSync(X(game), False);
+    settle(game, 40);
+}
+
+std::vector<uint32_t> captureWindow(GameProcess& game)
+{
+    std::vector<uint32_t> pixels(640 * 480, 0);
+    XImage* image = XGetImage(X(game), game.window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    if (!image) {
+        ADD_FAILURE() << "cannot read the window's pixels";
+        return pixels;
+    }
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            pixels[(size_t)y * 640 + x] = (uint32_t)XGetPixel(image, x, y) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixels;
+}
+
+uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp)
+{
+    return capture[(size_t)(479 - yUp) * 640 + x];
+}
+
+void closeWindow(GameProcess& game)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = game.window;
+    event.xclient.message_type = XInternAtom(X(game), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(X(game), "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(X(game), game.window, False, NoEventMask, &event);
+    XSync(X(game), False);
+}
+
+int waitForExit(GameProcess& game, int timeoutMs)
+{
+    if (game.pid < 0)
+        return game.exitStatus;
+    long deadline = nowMs() + timeoutMs;
+    while (nowMs() < deadline) {
+        int status = 0;
+        pid_t done = waitpid(game.pid, &status, WNOHANG);
+        if (done == game.pid) {
+            game.pid = -1;
+            // Collect the last lines, written as the process ended.
+            while (game.outputFd >= 0) {
+                readOutput(game);
+                if (game.outputFd >= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            game.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return game.exitStatus;
+        }
+        readOutput(game);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+void stopGame(GameProcess& game)
+{
+    if (game.pid > 0) {
+        kill(game.pid, SIGKILL);
+        waitpid(game.pid, nullptr, 0);
+        game.pid = -1;
+    }
+    if (game.outputFd >= 0) {
+        close(game.outputFd);
+        game.outputFd = -1;
+    }
+    if (game.display) {
+        XCloseDisplay(X(game));
+        game.display = nullptr;
+    }
+    game.window = 0;
+}

@@ -1,0 +1,68 @@
+// The end-to-end harness: a real vale6 or vale6-editor process, started in a
+// working folder of its own on the test's virtual X server, driven with real
+// X input events (XTest) and watched through its console and its window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct GameProcess {
+    pid_t pid = -1;
+    int outputFd = -1;           // read end of the program's standard output
+    std::string output;          // everything read from it so far
+    void* display = nullptr;     // the X connection (an Xlib Display*), kept
+                                 // opaque so that tests need no X header
+    unsigned long window = 0;    // the "Vale-6" window, once it is mapped
+    int exitStatus = -1;         // set once the process has ended
+};
+
+// The two programs as built, and the repository (for the shipped data).
+const char* gamePath();
+const char* editorPath();
+std::string sourceDir();
+
+// A new empty folder for one test's run. Folders persist for inspection.
+std::string makeWorkFolder(const std::string& name);
+
+// Copies the repository's textures/ into folder/textures.
+void copyShippedTextures(const std::string& folder);
+
+// Writes bytes to a file, creating or replacing it.
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readBytes(const std::string& path);
+
+// Starts program in folder and waits until its window is on screen and has
+// drawn (up to timeoutMs). Returns false if no window came.
+bool startGame(GameProcess& game, const char* program, const std::string& folder,
+               int timeoutMs = 15000);
+
+// Lets the program run for a while, collecting its output.
+void settle(GameProcess& game, int ms = 150);
+
+// Keyboard: a character as typed (Shift is pressed for 'Q', 'M', 'S' and the
+// like), or an X keysym such as XK_Return, XK_Up, XK_F1.
+void typeChar(GameProcess& game, char c);
+void pressKeysym(GameProcess& game, unsigned long keysym);
+
+// Mouse, in window pixels from the top-left corner, as the window system counts.
+void movePointer(GameProcess& game, int x, int y);
+void pressButton(GameProcess& game, int button);    // 1 left, 2 middle, 3 right
+void releaseButton(GameProcess& game, int button);
+
+// The window's pixels as 0xRRGGBB, row 0 at the top, 640 x 480.
+std::vector<uint32_t> captureWindow(GameProcess& game);
+// One pixel of a capture in the game's own coordinates: y counts up from the
+// window's bottom edge.
+uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp);
+
+// Asks the window to close, as a window manager's close button does.
+void closeWindow(GameProcess& game);
+
+// Waits for the program to end; returns its exit status, or -1 on timeout
+// (or if it was killed by a signal).
+int waitForExit(GameProcess& game, int timeoutMs = 10000);
+
+// Kills the program if it still runs and closes the display connection.
+void stopGame(GameProcess& game);
