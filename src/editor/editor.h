@@ -19,5 +19,9 @@ void updatePointerWorld();
 
 void onMouse(int button, int state, int x, int y);
 
+// Paints the pointer's map cell with the brush: the step a drag takes after
+// tracking the pointer.
+void paintUnderPointer();
+
 // 'M', 'S', '[', ']' or 's' from the keyboard callback.
 void runEditorKey(unsigned char key);
