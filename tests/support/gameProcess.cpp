@@ -145,6 +145,11 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
     }
     if (!game.window)
         return false;
+    // Without a window manager the window stands where the program asked for
+    // it, which for GLUT's default is (-1, -1), one pixel off screen. Place it
+    // at the corner, as a window manager would, so that all of it is visible.
+    XMoveWindow(X(game), game.window, 0, 0);
+    XSync(X(game), False);
     // The window is mapped before the first frame is drawn; give the main
     // loop time to work off start-up and draw a few frames.
     settle(game, 400);
@@ -225,7 +230,13 @@ void releaseButton(GameProcess& game, int button)
 std::vector<uint32_t> captureWindow(GameProcess& game)
 {
     std::vector<uint32_t> pixels(640 * 480, 0);
-    XImage* image = XGetImage(X(game), game.window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    // Read from the root window over the game's window: a GL window's own
+    // visual may not allow XGetImage, the screen always does.
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(X(game), game.window, DefaultRootWindow(X(game)), 0, 0, &rootX, &rootY, &child);
+    XImage* image =
+        XGetImage(X(game), DefaultRootWindow(X(game)), rootX, rootY, 640, 480, AllPlanes, ZPixmap);
     if (!image) {
         ADD_FAILURE() << "cannot read the window's pixels";
         return pixels;
