@@ -23,6 +23,10 @@ enum {
     KEY_RIGHT = 102,
     KEY_DOWN = 103,
     KEY_F1 = 1,
+    // Modifier keys on their own: the windowing library reports them as
+    // special keys, though they are only ever pressed together with another.
+    KEY_FIRST_MODIFIER = 0x70,   // left Shift
+    KEY_LAST_MODIFIER = 0x77,    // right Super
 };
 enum {
     MOUSE_LEFT = 0,
