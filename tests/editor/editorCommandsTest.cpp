@@ -3,6 +3,7 @@
 #include "testGame.h"
 
 #include "editor/editor.h"
+#include "rules/rules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
-// The editor keys as the keyboard callback hands them on.
+// A key as the windowing library delivers it; the mouse position it passes
+// along plays no part.
 static void pressKey(unsigned char key)
 {
-    runEditorKey(key);
+    onKey(key, 123, 45);
 }
 
 // Moves the mouse, no button held, to the centre of the view cell that shows
@@ -441,4 +443,82 @@ TEST(EditorOff, NoCommandChangesAnythingAndNothingIsWritten)
     // The pointer is tracked all the same.
     EXPECT_EQ(game.pointerWorldX, 505);
     EXPECT_EQ(game.pointerWorldY, 501);
+}
+
+//------------------------------------------------------------------------------
+// The editor in every game state
+//------------------------------------------------------------------------------
+
+// The keyboard callback routes the editor keys before it looks at any menu,
+// and the mouse callbacks never look at the game state at all.
+TEST(EditorKeys, CommandsWorkWithMenusOpenInAFightAndAfterTheGameEnds)
+{
+    struct Mode { const char* name; int inTown, inShop, inCombat, gameOver; };
+    const Mode modes[] = {
+        {"town", 1, 0, 0, 0}, {"shop", 1, 1, 0, 0}, {"fight", 0, 0, 1, 0}, {"over", 0, 0, 0, 1},
+    };
+    for (const Mode& m : modes) {
+        InTempFolder temp;
+        startEditor();
+        game.inTown = m.inTown;
+        game.inShop = m.inShop;
+        game.inCombat = m.inCombat;
+        game.gameOver = m.gameOver;
+        poke(500, 500, TILE_FOREST);
+        click(MOUSE_MIDDLE, 500, 500);
+        click(MOUSE_LEFT, 502, 500);
+        pressKey(']');
+        pressKey('s');
+        pressKey('S');
+        EXPECT_EQ(getTile(502, 500), TILE_PLAIN1) << m.name;
+        EXPECT_EQ(getTile(501, 500), TILE_SHORE_L) << m.name;   // land on both sides: left wins
+        EXPECT_EQ(readFile("mymap.map").size(), (size_t)MAP_CELLS) << m.name;
+        pressKey('M');
+        EXPECT_EQ(getTile(500, 500), 0) << m.name;
+        // None of the editor keys touched a menu or the fight.
+        EXPECT_EQ(game.townChoice, 2) << m.name;
+        EXPECT_EQ(game.shopChoice, 7) << m.name;
+        EXPECT_EQ(game.combatChoice, 1) << m.name;
+        EXPECT_EQ(game.inCombat, m.inCombat) << m.name;
+    }
+}
+
+// An overland turn recomputes the map cell under a mouse that stands still;
+// a key that only moves a menu's selection leaves the pointer as it was.
+TEST(EditorPointer, TurnsMoveTheMapCellMenuKeysDoNot)
+{
+    startEditor();
+    game.terrainBlocks = 0;
+    pointAt(505, 503);
+    float pointerX = game.pointerX, pointerY = game.pointerY;
+    int cellX = game.pointerCellX, cellY = game.pointerCellY;
+
+    onSpecialKey(KEY_RIGHT, 0, 0);
+    EXPECT_EQ(game.playerX, 511);
+    EXPECT_EQ(game.pointerWorldX, 506);
+    EXPECT_EQ(game.pointerWorldY, 503);
+    EXPECT_EQ(game.pointerCellX, cellX);
+    EXPECT_EQ(game.pointerCellY, cellY);
+    EXPECT_FLOAT_EQ(game.pointerX, pointerX);
+    EXPECT_FLOAT_EQ(game.pointerY, pointerY);
+
+    // The turn may have started a fight; with a menu open the arrows only
+    // move its selection.
+    game.inTown = 1;
+    game.inCombat = 0;
+    game.pointerWorldX = -77;   // a turn would overwrite this
+    onSpecialKey(KEY_DOWN, 0, 0);
+    onSpecialKey(KEY_LEFT, 0, 0);
+    EXPECT_EQ(game.pointerWorldX, -77);
+    EXPECT_EQ(game.pointerCellX, cellX);
+    EXPECT_FLOAT_EQ(game.pointerX, pointerX);
+
+    // The editor then acts where the pointer now stands.
+    game.inTown = 0;
+    game.inCombat = 0;
+    game.brushTile = TILE_TOWN;
+    onSpecialKey(KEY_UP, 0, 0);
+    onMouse(MOUSE_LEFT, MOUSE_DOWN, 0, 0);
+    EXPECT_EQ(game.playerY, 500);
+    EXPECT_EQ(getTile(506, 504), TILE_TOWN);
 }
