@@ -1,0 +1,398 @@
+// The real programs against bad files: broken map files, broken images, and
+// saves that cannot succeed. Whatever the files hold, the game opens its
+// window, draws, and ends in order on 'q'; a save that fails leaves the old
+// map exactly as it was and says so on the console.
+#include "gameProcess.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint32_t CLEAR_COLOUR = 0x80FF80;
+const uint32_t WHITE = 0xFFFFFF;
+const int MAP_BYTES = 1000000;
+
+bool near(uint32_t a, uint32_t b, int slack = 3)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int d = (int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF);
+        if (d > slack || d < -slack)
+            return false;
+    }
+    return true;
+}
+
+struct GameRun {
+    bool windowCame = false;
+    int status = -1;
+    std::string output;
+    uint32_t statusPanel = 0;   // a blank spot of the status panel
+    uint32_t worldCell = 0;     // a map cell left of the player
+    uint32_t playerCell = 0;    // the middle of the player's cell
+};
+
+// Starts program in folder, captures a drawn frame, lets `play` act, and
+// quits with 'q'.
+GameRun runAndQuit(const char* program, const std::string& folder,
+               const std::function<void(GameProcess&)>& play = nullptr)
+{
+    GameProcess process;
+    GameRun run;
+    run.windowCame = startGame(process, program, folder, 30000);
+    if (run.windowCame) {
+        std::vector<uint32_t> capture = captureWindow(process);
+        run.statusPanel = pixelAt(capture, 620, 390);
+        run.worldCell = pixelAt(capture, 100, 200);
+        run.playerCell = pixelAt(capture, 336, 240);
+        if (play)
+            play(process);
+        typeChar(process, 'q');
+        run.status = waitForExit(process, 20000);
+    }
+    run.output = process.output;
+    stopGame(process);
+    return run;
+}
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Window up, a frame with the world and the panels on it, and an orderly end.
+void expectOrderlyRun(const GameRun& run)
+{
+    ASSERT_TRUE(run.windowCame) << "no window; console:\n" << run.output;
+    EXPECT_TRUE(near(run.statusPanel, WHITE)) << std::hex << run.statusPanel;
+    EXPECT_FALSE(near(run.worldCell, CLEAR_COLOUR, 1)) << "the world view was not drawn";
+    EXPECT_EQ(run.status, 0);
+    const std::string end = "Cleaning Up ...\nDone\n";
+    EXPECT_EQ(countOf(run.output, end), 1) << run.output;
+    EXPECT_TRUE(run.output.size() >= end.size() &&
+                run.output.compare(run.output.size() - end.size(), end.size(), end) == 0)
+        << run.output;
+}
+
+std::vector<uint8_t> randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes)
+        b = (uint8_t)rng();
+    return bytes;
+}
+
+TEST(BadFiles, BadMapFilesStillGiveAPlayableWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string& p) { writeBytes(p, {}); }},
+        {"3 MB", [](const std::string& p) { writeBytes(p, randomBytes(3 * MAP_BYTES, 3)); }},
+        {"random bytes", [](const std::string& p) { writeBytes(p, randomBytes(MAP_BYTES, 4)); }},
+        {"random and short", [](const std::string& p) { writeBytes(p, randomBytes(123457, 5)); }},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = makeWorkFolder("badmap");
+        copyShippedTextures(folder);
+        c.make(folder + "/mymap.map");
+        GameRun run = runAndQuit(gamePath(), folder);
+        expectOrderlyRun(run);
+        EXPECT_EQ(countOf(run.output, "is missing."), 0) << run.output;
+    }
+}
+
+// --- images -----------------------------------------------------------------
+
+void initImageLibrary()
+{
+    static bool ready = false;
+    if (!ready)
+        FreeImage_Initialise(FALSE);
+    ready = true;
+}
+
+// A 32 x 32 image of one colour, 16 bits per channel, of the given type:
+// FIT_RGBA16, FIT_RGB16 or FIT_UINT16 (grey).
+bool write16BitPng(const std::string& path, FREE_IMAGE_TYPE type, uint16_t r, uint16_t g, uint16_t b)
+{
+    initImageLibrary();
+    int bpp = type == FIT_RGBA16 ? 64 : type == FIT_RGB16 ? 48 : 16;
+    FIBITMAP* dib = FreeImage_AllocateT(type, 32, 32, bpp);
+    if (!dib)
+        return false;
+    for (unsigned y = 0; y < 32; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (unsigned x = 0; x < 32; ++x) {
+            if (type == FIT_RGBA16)
+                ((FIRGBA16*)line)[x] = FIRGBA16{r, g, b, 0xFFFF};
+            else if (type == FIT_RGB16)
+                ((FIRGB16*)line)[x] = FIRGB16{r, g, b};
+            else
+                ((uint16_t*)line)[x] = r;
+        }
+    }
+    bool saved = FreeImage_Save(FIF_PNG, dib, path.c_str(), 0);
+    FreeImage_Unload(dib);
+    return saved;
+}
+
+// A JPEG image under the given (.png) name.
+void writeJpegNamed(const std::string& path)
+{
+    initImageLibrary();
+    FIBITMAP* dib = FreeImage_Allocate(32, 32, 24);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_TRUE(FreeImage_Save(FIF_JPEG, dib, path.c_str(), 0));
+    FreeImage_Unload(dib);
+}
+
+uint32_t crc32Of(const uint8_t* data, size_t n)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t k = 0; k < n; ++k) {
+        crc ^= data[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back((uint8_t)(v >> shift));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    putBigEndian(out, (uint32_t)data.size());
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    putBigEndian(out, crc32Of(out.data() + start, out.size() - start));
+}
+
+// A well-formed PNG header claiming width x height pixels of 8-bit RGBA, with
+// a scrap of compressed data and the end chunk: every checksum right.
+std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+// The images each broken-image case spoils, in load order: the first loaded,
+// the player, water, the ground that fills the test map, and the last loaded.
+const char* const spoiledImages[] = {"text_balloon.png", "char1.png", "water1.png", "plain1.png",
+                                     "slimeb.png"};
+
+// A world of plain ground (code 12) everywhere.
+void writePlainWorld(const std::string& folder)
+{
+    writeBytes(folder + "/mymap.map", std::vector<uint8_t>(MAP_BYTES, 12));
+}
+
+TEST(BadFiles, BrokenImagesAreReportedAndTheGameRunsOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> spoil;
+    };
+    const Case cases[] = {
+        {"zero bytes", [](const std::string& p) { writeBytes(p, {}); }},
+        {"cut in half",
+         [](const std::string& p) {
+             std::vector<uint8_t> bytes = readBytes(p);
+             bytes.resize(bytes.size() / 2);
+             writeBytes(p, bytes);
+         }},
+        {"cut after the header",
+         [](const std::string& p) {
+             std::vector<uint8_t> bytes = readBytes(p);
+             bytes.resize(33);   // signature and IHDR
+             writeBytes(p, bytes);
+         }},
+        {"a JPEG named .png", [](const std::string& p) { writeJpegNamed(p); }},
+        {"claims 100000 x 100000", [](const std::string& p) { writeBytes(p, pngClaiming(100000, 100000)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = makeWorkFolder("badimage");
+        copyShippedTextures(folder);
+        writePlainWorld(folder);
+        for (const char* image : spoiledImages)
+            c.spoil(folder + "/textures/" + image);
+        GameRun run = runAndQuit(gamePath(), folder);
+        expectOrderlyRun(run);
+        // One line for each spoiled image, in load order, and none for the rest.
+        size_t at = 0;
+        for (const char* image : spoiledImages) {
+            std::string line = std::string("Texture textures/") + image + " is missing.\n";
+            size_t found = run.output.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "in:\n" << run.output;
+            if (found != std::string::npos)
+                at = found;
+        }
+        EXPECT_EQ(countOf(run.output, "is missing."), 5) << run.output;
+    }
+}
+
+TEST(BadFiles, ImagesOfSixteenBitsPerChannelLoadAndShow)
+{
+    std::string folder = makeWorkFolder("deepimage");
+    copyShippedTextures(folder);
+    writePlainWorld(folder);
+    ASSERT_TRUE(write16BitPng(folder + "/textures/char1.png", FIT_RGBA16, 0xFFFF, 0, 0));
+    ASSERT_TRUE(write16BitPng(folder + "/textures/plain1.png", FIT_RGB16, 0, 0, 0xFFFF));
+    ASSERT_TRUE(write16BitPng(folder + "/textures/water1.png", FIT_UINT16, 0x8080, 0, 0));
+    GameRun run = runAndQuit(gamePath(), folder);
+    expectOrderlyRun(run);
+    EXPECT_EQ(countOf(run.output, "is missing."), 0) << run.output;
+    // The hour is 7 in the morning: full daylight, so the ground shows its
+    // own blue and the player its own red.
+    EXPECT_TRUE(near(run.worldCell, 0x0000FF)) << std::hex << run.worldCell;
+    EXPECT_TRUE(near(run.playerCell, 0xFF0000)) << std::hex << run.playerCell;
+}
+
+// --- saves that cannot succeed ------------------------------------------------
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// 'S' in the editor, then 'q'. The old map must be byte for byte what it was,
+// the console must carry the not-saved line with the reason, and no half
+// written file may be left behind.
+void expectSaveRefused(const std::string& folder, const std::vector<uint8_t>& oldMap, const char* reason)
+{
+    std::vector<std::string> before = filesIn(folder);
+    GameRun run = runAndQuit(editorPath(), folder, [](GameProcess& process) {
+        typeChar(process, 'S');
+        settle(process, 500);
+    });
+    expectOrderlyRun(run);
+    std::string line = std::string("The map was not saved to mymap.map: ") + reason + "\n";
+    EXPECT_EQ(countOf(run.output, line), 1) << run.output;
+    EXPECT_TRUE(readBytes(folder + "/mymap.map") == oldMap) << "the old map was changed";
+    EXPECT_EQ(filesIn(folder), before);
+}
+
+std::vector<uint8_t> someOldMap()
+{
+    std::vector<uint8_t> map = randomBytes(MAP_BYTES, 11);
+    for (uint8_t& b : map)
+        b = (uint8_t)(11 + b % 6);   // forest, plains, towns, castles, treasure
+    return map;
+}
+
+struct TmpfsFolder {
+    std::string path;
+    bool mounted = false;
+    ~TmpfsFolder()
+    {
+        if (mounted)
+            umount(path.c_str());
+    }
+};
+
+TEST(BadFiles, SaveIntoAReadOnlyFolderKeepsTheOldMap)
+{
+    TmpfsFolder folder;
+    folder.path = makeWorkFolder("readonly");
+    std::vector<uint8_t> old = someOldMap();
+    // Permissions do not stop root: only a file system mounted read-only does.
+    if (geteuid() == 0) {
+        if (mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=4m") != 0)
+            GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+        folder.mounted = true;
+    }
+    copyShippedTextures(folder.path);
+    writeBytes(folder.path + "/mymap.map", old);
+    if (folder.mounted)
+        ASSERT_EQ(mount("tmpfs", folder.path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0)
+            << std::strerror(errno);
+    else
+        ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+    expectSaveRefused(folder.path, old, folder.mounted ? "Read-only file system" : "Permission denied");
+    if (!folder.mounted)
+        chmod(folder.path.c_str(), 0755);
+}
+
+TEST(BadFiles, SaveOntoAFullDiskKeepsTheOldMap)
+{
+    TmpfsFolder folder;
+    folder.path = makeWorkFolder("diskfull");
+    if (geteuid() != 0 || mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    folder.mounted = true;
+    std::vector<uint8_t> old = someOldMap();
+    copyShippedTextures(folder.path);
+    writeBytes(folder.path + "/mymap.map", old);
+    // Fill what is left, so that no new copy of the map fits.
+    FILE* filler = std::fopen((folder.path + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::vector<char> block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+    expectSaveRefused(folder.path, old, "No space left on device");
+}
+
+TEST(BadFiles, SaveOntoAFolderNamedLikeTheMapKeepsTheFolder)
+{
+    std::string folder = makeWorkFolder("mapfolder");
+    copyShippedTextures(folder);
+    ASSERT_EQ(mkdir((folder + "/mymap.map").c_str(), 0755), 0);
+    writeBytes(folder + "/mymap.map/inside", {1, 2, 3});
+    std::vector<std::string> before = filesIn(folder);
+    GameRun run = runAndQuit(editorPath(), folder, [](GameProcess& process) {
+        typeChar(process, 'S');
+        settle(process, 500);
+    });
+    expectOrderlyRun(run);
+    EXPECT_EQ(countOf(run.output, "The map was not saved to mymap.map: "), 1) << run.output;
+    struct stat info;
+    ASSERT_EQ(stat((folder + "/mymap.map").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_TRUE(readBytes(folder + "/mymap.map/inside") == std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_EQ(filesIn(folder), before);
+}
+
+}  // namespace
