@@ -1,0 +1,164 @@
+#!/bin/sh
+# Plays the real game, and then the real editor, under valgrind's memcheck on
+# a private virtual X server: thousands of frames with walking, fights, the
+# town, the shop, the inn, mouse moves and (in the editor) painting, stepping
+# codes, shore fitting, a new map and saves, then 'q'.
+#
+# The GL context is indirect: the X server renders, and the program under
+# valgrind only encodes the drawing commands (reading every buffer the game
+# hands to GL, textures included). Software rendering inside the program runs
+# at about one frame a second under valgrind; VALE6_MEMCHECK_DIRECT=1 does
+# that all the same, for a slower run through the driver.
+#
+# Fails (non-zero) on any invalid read or write, any use of uninitialised
+# memory, any definite leak, a run that did not end with its two exit lines,
+# or too few frames. Only what the GL driver and the system libraries own is
+# suppressed (tests/support/valgrind.supp, with the reason for each entry).
+#
+# Environment: VALE6_MEMCHECK_BUILD, the build folder (build-memcheck);
+# VALE6_MEMCHECK_SECONDS, how long each program plays on after the scripted
+# keys (5); VALE6_JOBS, parallel compile jobs (8).
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+if [ "${1:-}" = "--drive" ]; then
+  # $2 program, $3 work folder, $4 game|editor; DISPLAY is set.
+  program=$2 folder=$3 kind=$4
+  cd "$folder"
+  if [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ]; then
+    export LIBGL_ALWAYS_SOFTWARE=1
+  else
+    export LIBGL_ALWAYS_INDIRECT=1
+  fi
+  LD_PRELOAD="$folder/countFrames.so" valgrind --tool=memcheck --error-exitcode=99 \
+    --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+    --keep-debuginfo=yes --num-callers=30 --gen-suppressions=all --show-error-list=yes \
+    --suppressions="$root/tests/support/valgrind.supp" --log-file="$folder/valgrind.log" \
+    "$program" >"$folder/console.txt" 2>&1 &
+  pid=$!
+  window=$(timeout 180 xdotool search --sync --onlyvisible --name '^Vale-6$' | head -n 1)
+  if [ -z "$window" ]; then
+    echo "memcheck: no window from $program" >&2
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    exit 1
+  fi
+  # No window manager: put the window on screen and give it the keyboard.
+  xdotool windowmove "$window" 0 0
+  xdotool windowfocus "$window"
+  keys() { xdotool key --delay 250 "$@"; }
+  # Into Brighton, one cell left: the shop (Cloth for 10 gold, a refusal for
+  # the potion), out, then the inn.
+  keys Left Down Return Return Down Down Down Down Return Down Down Down Return
+  keys Up Return Up Return
+  # Walk, fight (Enter, Defend, 'k'), turns in place, a modifier on its own.
+  for round in 1 2 3; do
+    keys Right Right Up Up Up Return Return Down Return Up Return k Return F1 Return
+    keys Left Down Down Return Return Shift_L Return Right Return
+  done
+  xdotool mousemove --window "$window" 20 20 mousemove --window "$window" 600 400
+  if [ "$kind" = editor ]; then
+    xdotool mousemove --window "$window" 300 200 click 2 mousedown 1
+    xdotool mousemove --window "$window" 340 200 mousemove --window "$window" 380 220 mouseup 1
+    xdotool click 3
+    keys bracketright bracketright bracketleft S s
+    xdotool mousemove --window "$window" -- -50 700
+    keys S M S
+  fi
+  sleep "${VALE6_MEMCHECK_SECONDS:-5}"
+  xdotool key q
+  status=0
+  wait "$pid" || status=$?
+  exit "$status"
+fi
+
+build=${VALE6_MEMCHECK_BUILD:-build-memcheck}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALE6_TESTS=OFF -DVALE6_TOOLS=OFF >/dev/null
+cmake --build "$build" -j "${VALE6_JOBS:-8}" --target vale6 vale6-editor >/dev/null
+
+work=$(mktemp -d /tmp/vale6-memcheck.XXXXXX)
+# Counts the frames the game shows, by standing in front of freeglut's buffer
+# swap; prints the count when the program ends.
+cat >"$work/countFrames.c" <<'SHIM'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+static unsigned long frames;
+void glutSwapBuffers(void)
+{
+    static void (*real)(void);
+    if (!real)
+        real = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
+    ++frames;
+    real();
+}
+__attribute__((destructor)) static void reportFrames(void)
+{
+    fprintf(stderr, "memcheck: %lu frames drawn\n", frames);
+}
+SHIM
+cc -shared -fPIC -O2 -o "$work/countFrames.so" "$work/countFrames.c" -ldl
+
+# A private virtual X server, as tests/support/with-xvfb.sh starts one, with
+# indirect GLX allowed (+iglx).
+withServer() {
+  fifo=$(mktemp -u /tmp/vale6-memcheck-xvfb.XXXXXX)
+  mkfifo "$fifo"
+  Xvfb -displayfd 4 +iglx -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$fifo" >/dev/null 2>&1 &
+  xvfb=$!
+  display=$(head -n 1 "$fifo")
+  rm -f "$fifo"
+  if [ -z "$display" ]; then
+    echo "memcheck: the virtual X server did not start" >&2
+    kill "$xvfb" 2>/dev/null
+    return 1
+  fi
+  serverStatus=0
+  DISPLAY=":$display" "$@" || serverStatus=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null || true
+  return "$serverStatus"
+}
+
+failed=0
+for kind in game editor; do
+  folder="$work/$kind"
+  mkdir -p "$folder"
+  cp -r textures "$folder/"
+  cp "$work/countFrames.so" "$folder/"
+  # Plain ground (code 12) everywhere; Brighton (509, 499) a town, a treasure
+  # on (511, 499), and the mountains above the start blocking a step.
+  head -c 1000000 /dev/zero | tr '\0' '\014' >"$folder/mymap.map"
+  printf '\016' | dd of="$folder/mymap.map" bs=1 seek=499509 conv=notrunc 2>/dev/null
+  printf '\020' | dd of="$folder/mymap.map" bs=1 seek=499511 conv=notrunc 2>/dev/null
+  printf '\012' | dd of="$folder/mymap.map" bs=1 seek=500510 conv=notrunc 2>/dev/null
+  program="$root/$build/vale6"
+  [ "$kind" = editor ] && program="$root/$build/vale6-editor"
+
+  started=$(date +%s)
+  status=0
+  withServer "$0" --drive "$program" "$folder" "$kind" || status=$?
+  seconds=$(($(date +%s) - started))
+  frames=$(sed -n 's/^memcheck: \([0-9]*\) frames drawn$/\1/p' "$folder/console.txt")
+  summary=$(grep -E 'ERROR SUMMARY|definitely lost:|used_suppression' "$folder/valgrind.log" |
+    sed 's/^[-=]*[0-9]*[-=]* *//; s/ [^ ]*\.supp:[0-9]*$//' | awk '!seen[$0]++')
+  echo "memcheck $kind: exit status $status, ${frames:-0} frames, $seconds s"
+  echo "$summary" | sed 's/^/  /'
+  if [ "$status" -ne 0 ]; then
+    echo "memcheck $kind: FAILED, see $folder/valgrind.log" >&2
+    failed=1
+  fi
+  if ! tail -n 2 "$folder/console.txt" | grep -q '^Done$' || ! grep -q '^Cleaning Up \.\.\.$' "$folder/console.txt"; then
+    echo "memcheck $kind: the run did not end in order, see $folder/console.txt" >&2
+    failed=1
+  fi
+  least=300
+  [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ] && least=20
+  if [ "${frames:-0}" -lt "$least" ]; then
+    echo "memcheck $kind: only ${frames:-0} frames drawn" >&2
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && rm -rf "$work"
+exit "$failed"
