@@ -142,7 +142,7 @@ for kind in game editor; do
   seconds=$(($(date +%s) - started))
   frames=$(sed -n 's/^memcheck: \([0-9]*\) frames drawn$/\1/p' "$folder/console.txt")
   summary=$(grep -E 'ERROR SUMMARY|definitely lost:|used_suppression' "$folder/valgrind.log" |
-    sed 's/^[-=]*[0-9]*[-=]* *//; s/ [^ ]*\.supp:[0-9]*$//' | awk '!seen[$0]++')
+    sed 's/^[-=]*[0-9]*[-=]* *//; s/ [^ ]*\.supp:[0-9]*//' | awk '!seen[$0]++')
   echo "memcheck $kind: exit status $status, ${frames:-0} frames, $seconds s"
   echo "$summary" | sed 's/^/  /'
   if [ "$status" -ne 0 ]; then
