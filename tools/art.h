@@ -1,0 +1,86 @@
+//------------------------------------------------------------------------------
+// The art generator: the 25 images of the game, drawn as 32 x 32 pixel art
+// from fixed seeds, so that the same program always draws the same pictures.
+//------------------------------------------------------------------------------
+#pragma once
+
+#include "toolImage.h"
+
+#include <string>
+
+enum { ART_SIDE = 32, ART_IMAGE_COUNT = 25 };
+
+struct ArtImage {
+    const char* file;            // name inside textures/
+    void (*paint)(Picture& p);   // draws the image upright onto a blank 32 x 32 picture
+    int figure;                  // 1: drawn over the ground, transparent around the figure
+};
+
+// Every image the game loads: the three single images first, then the 22
+// tile images in code order.
+extern const ArtImage artImages[ART_IMAGE_COUNT];
+
+// The image, upright, as the player will see it.
+Picture paintArtImage(const ArtImage& image);
+
+// Writes all 25 images into folder, each turned top to bottom for the loader.
+// Returns the number of files that could not be written.
+int writeAllArt(const std::string& folder);
+
+// A sheet of every image upright at scale 4: figures over a plain, the top
+// half in daylight and the bottom half under the night tint of 0.3.
+Picture artPreviewSheet();
+
+//------------------------------------------------------------------------------
+// artCanvas.cpp — drawing on a picture. Coordinates are pixels, y downwards.
+//------------------------------------------------------------------------------
+
+Rgba rgb(int r, int g, int b);
+Rgba mixColour(Rgba a, Rgba b, double t);   // t = 0 gives a, 1 gives b
+Rgba shadeColour(Rgba c, double factor);    // factor > 1 lightens, < 1 darkens
+
+// Repeatable noise in [0, 1): artHash for single pixels, tileNoise smooth
+// with a lattice of cell pixels that wraps every 32 pixels, so that tiles
+// laid side by side show no seam.
+double artHash(int x, int y, int seed);
+double tileNoise(double x, double y, int cell, int seed);
+
+void fillRect(Picture& p, int x0, int y0, int x1, int y1, Rgba c);   // inclusive corners
+void fillEllipse(Picture& p, double cx, double cy, double rx, double ry, Rgba c);
+void fillPolygon(Picture& p, const double* xy, int corners, Rgba c);
+void drawLine(Picture& p, int x0, int y0, int x1, int y1, Rgba c);
+
+// Draws a one-pixel rim of colour c on every transparent pixel that touches
+// an opaque one: the dark edge that keeps figures readable on any ground.
+void outlineFigure(Picture& p, Rgba c);
+
+//------------------------------------------------------------------------------
+// artGround.cpp, artFigures.cpp — the painters
+//------------------------------------------------------------------------------
+
+void paintUnknown(Picture& p);
+void paintWater(Picture& p);
+void paintShoreR(Picture& p);
+void paintShoreL(Picture& p);
+void paintShoreT(Picture& p);
+void paintShoreB(Picture& p);
+void paintShoreTR(Picture& p);
+void paintShoreTL(Picture& p);
+void paintShoreBR(Picture& p);
+void paintShoreBL(Picture& p);
+void paintMountains(Picture& p);
+void paintForest(Picture& p);
+void paintPlain1(Picture& p);
+void paintPlain2(Picture& p);
+void paintTown(Picture& p);
+void paintCastle(Picture& p);
+void paintTreasure(Picture& p);
+
+void paintPlayer(Picture& p);
+void paintDragonBlue(Picture& p);
+void paintDragonGreen(Picture& p);
+void paintSlimeGreen(Picture& p);
+void paintSlimeRed(Picture& p);
+void paintSlimeBlue(Picture& p);
+void paintBalloon(Picture& p);
+void paintClockBack(Picture& p);

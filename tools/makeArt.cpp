@@ -1,0 +1,35 @@
+// vale6-art: draws the game's 25 images into a folder (default "textures").
+//
+//   vale6-art [FOLDER]                 writes the images
+//   vale6-art --preview OUT.png        writes an enlarged sheet of them, upright,
+//                                      by day and under the night tint
+#include "art.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+extern const int buildEditMode = 0;
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) {
+        if (!writePicture(artPreviewSheet(), argv[2])) {
+            std::fprintf(stderr, "vale6-art: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: vale6-art [FOLDER] | vale6-art --preview OUT.png\n");
+        return 2;
+    }
+    std::string folder = argc == 2 ? argv[1] : "textures";
+    int failed = writeAllArt(folder);
+    if (failed) {
+        std::fprintf(stderr, "vale6-art: %d images could not be written into %s\n", failed, folder.c_str());
+        return 1;
+    }
+    std::printf("Wrote %d images into %s\n", (int)ART_IMAGE_COUNT, folder.c_str());
+    return 0;
+}
