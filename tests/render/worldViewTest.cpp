@@ -72,7 +72,6 @@ protected:
         game.tileTextures[TILE_PLAIN1] = plainImage;
         game.tileTextures[TILE_TOWN] = townImage;
         game.tileTypeCount = TILE_CATALOGUE_SIZE;
-        readFromBack();
         usePixelProjection();
         glClear(GL_COLOR_BUFFER_BIT);
     }
