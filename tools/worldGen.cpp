@@ -106,6 +106,8 @@ void growHeight(Layers& w)
             int border = std::min(std::min(x, y), std::min(SIDE - 1 - x, SIDE - 1 - y));
             if (border < 90)
                 e -= 0.45 * (90 - border) / 90.0;
+            if (border < 12)
+                e = 0;   // a band of open sea all round
             w.height[at(x, y)] = (float)e;
         }
 }
