@@ -27,6 +27,8 @@ void onMouse(int button, int state, int x, int y)
 // skipped between two events stay as they were. Any held button paints.
 void paintUnderPointer()
 {
+    if (!game.editMode)
+        return;
     setTile(game.pointerWorldX, game.pointerWorldY, (TileCode)game.brushTile);
 }
 

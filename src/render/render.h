@@ -8,6 +8,8 @@
 //------------------------------------------------------------------------------
 #pragma once
 
+#include <cstddef>
+
 //------------------------------------------------------------------------------
 // textureLoader.cpp
 //------------------------------------------------------------------------------
@@ -21,6 +23,15 @@ unsigned char* decodeImage(const char* path, int* width, int* height);
 // Turns one PNG file into a texture of the current graphics context and
 // returns its name, or prints "Texture %s is missing.\n" and returns 0.
 unsigned int loadTexture(const char* path);
+
+// The largest image side the loader takes. Cell images are 32 pixels a side;
+// a larger image is only stretched over a cell, and a header that claims more
+// is treated as a missing image rather than trusted with an allocation.
+enum { IMAGE_MAX_SIDE = 8192 };
+
+// Bytes of the BGRA buffer for an image of width x height pixels, or 0 when
+// a side is below 1 or above IMAGE_MAX_SIDE.
+size_t imageBufferBytes(long long width, long long height);
 
 // Loads the image into slot tileTypeCount of the texture table, 0 included,
 // and counts the slot taken. Start-up calls it for codes 0..21 in order.
@@ -59,6 +70,10 @@ void drawText(void* font, const char* text);
 //------------------------------------------------------------------------------
 // frame.cpp
 //------------------------------------------------------------------------------
+
+// The drawing state that holds for the whole run, set once after the window
+// exists: blending by source alpha and the light green clear colour.
+void setFixedDrawingState();
 
 // The display and idle callback: advances the clock and draws one frame.
 void onDisplay();

@@ -17,30 +17,116 @@ void advanceClock();
 // input.cpp — the keyboard callbacks
 //------------------------------------------------------------------------------
 
+// Enter acts on the open menu (combat, else shop, else town); 'Q' and 'q'
+// end the program with exit(0); 'k' sets monsterHp to 0; 'M', 'S', '[', ']'
+// and 's' are editor commands while editMode is on. Case matters; every other
+// key does nothing. The mouse position is not used.
 void onKey(unsigned char key, int x, int y);
+
+// With a menu open (combat, else shop, else town) UP and DOWN move its
+// selection without wrapping and every other key does nothing. With none open
+// every special key takes one overland turn: the arrows with a step, the rest
+// in place. Modifier keys on their own do nothing at all.
 void onSpecialKey(int key, int x, int y);
+
+// The menus' lines, from line 0 at the bottom of the panel upwards. The
+// selection fields hold these numbers and are never reset when a menu opens.
+enum { COMBAT_DEFEND = 0, COMBAT_ATTACK = 1, COMBAT_TOP_LINE = 1 };
+enum { TOWN_EXIT = 0, TOWN_BUY = 1, TOWN_REST = 2, TOWN_TOP_LINE = 2 };
+enum { SHOP_EXIT = 0, SHOP_TOP_LINE = 7, SHOP_LINE_COUNT = 8 };
+
+extern const char* const combatMenuLines[COMBAT_TOP_LINE + 1];   // "Defend", "Attack"
+extern const char* const townMenuLines[TOWN_TOP_LINE + 1];       // "Exit", "Buy", "Rest"
 
 //------------------------------------------------------------------------------
 // overland.cpp
 //------------------------------------------------------------------------------
 
-// One turn: dx, dy each -1, 0 or +1, at most one of them non-zero.
+// A town is named only at these cells; a turn that ends on one pushes its
+// arrival line, whatever the cell's code.
+struct NamedTown {
+    int x, y;
+    const char* arrival;   // "You have arrived at ..."
+};
+enum { NAMED_TOWN_COUNT = 5 };
+extern const NamedTown namedTowns[NAMED_TOWN_COUNT];
+
+// The chance of a random encounter on a cell at an hour: 0.1 from hour 4 to
+// hour 9, 0.4 otherwise, and 0.1 more on forest. Towns and castles are never
+// asked: no encounter starts there.
+double encounterChance(int hour, int cellCode);
+
+// One turn: dx, dy each -1, 0 or +1, at most one of them non-zero; (0, 0) is
+// a turn in place. In order: the step (walkable cells only while
+// terrainBlocks is on), the encounter roll (one draw on every turn), the town
+// menu or a treasure, a dragon on the cell, the arrival line of a named town,
+// and the pointer's map cell.
 void takeOverlandTurn(int dx, int dy);
+
+// K + floor(r * N) for one draw r: a whole number from K to K + N - 1.
+int randomWhole(int base, int spread);
 
 //------------------------------------------------------------------------------
 // combat.cpp
 //------------------------------------------------------------------------------
 
-enum { DRAGON_BLUE = 0, DRAGON_GREEN = 1 };
+enum { DRAGON_BLUE = 0, DRAGON_GREEN = 1, DRAGON_COUNT = 2 };
+enum { DRAGON_REWARD = 10000 };
+
+// A dragon's fighting values and the line pushed when it is met. Its cell is
+// in GameState (blueDragonX, ...); slain or not, it stays there.
+struct Dragon {
+    int hp;
+    int attack;
+    int defense;
+    const char* encounter;   // "You have encountered the Great ... Dragon"
+};
+extern const Dragon dragons[DRAGON_COUNT];
+
+// Sets up a slime with the player's own attack and defense and plays its
+// sneak attack. Draws, in order: kind, hit points, the tie-break when attack
+// equals defense, then the sneak attack's damage and hit test.
 
 void startRandomEncounter();
+
+// DRAGON_BLUE or DRAGON_GREEN at full strength; replaces a slime that the
+// same turn has set up. Draws nothing.
 void startDragonFight(int dragon);
+
+// Enter in a fight: the player's Attack or Defend, then the monster's answer
+// unless it was slain (hit points below zero, not at zero), pushed as one line.
 void resolveCombatRound();
+
+// Hit points 0, the game over, the fight closed, the death line pushed and
+// the arrow keys withdrawn for the rest of the run.
 void killPlayer();
 
 //------------------------------------------------------------------------------
 // town.cpp
 //------------------------------------------------------------------------------
 
+// What a line of the shop does when bought.
+enum {
+    SHOP_CLOSES = 0,       // the "Exit" line
+    SHOP_SETS_DEFENSE,     // armour: defense becomes amount
+    SHOP_SETS_ATTACK,      // weapons: attack becomes amount
+    SHOP_ADDS_MAX_HP,      // the potion: playerMaxHp grows by amount
+};
+
+struct ShopLine {
+    const char* label;   // the menu line as drawn
+    int price;           // gold
+    int effect;          // SHOP_CLOSES ...
+    int amount;
+};
+// Indexed by shopChoice: 0 "Exit", 1 Mail ... 7 HitP Potion.
+extern const ShopLine shopLines[SHOP_LINE_COUNT];
+
+// Enter on the town menu: the menu closes; Rest heals fully and lets twelve
+// hours pass, Buy opens the shop above the town menu, Exit does nothing more.
 void chooseTownItem();
+
+// Enter on the shop: "Exit" falls back to the town menu; any other line is
+// refused for too little gold first, then as not needed (weapons and armour
+// only), and is otherwise bought. The shop stays open.
 void buyShopItem();

@@ -1,24 +1,72 @@
 // Start-up and shut-down of the game.
+//
+// runGame brings everything up in one fixed order: the exit clean-up first,
+// so that it runs however the program ends; then the windowing and image
+// libraries, the seed, the window (no texture can exist before it), the
+// callbacks, the 25 images, the fixed drawing state and the map. The main
+// loop then runs the game through the callbacks until something calls exit:
+// the quit key, or freeglut when the window is closed.
+#include "editor/editor.h"
+#include "render/render.h"
+#include "rules/rules.h"
 #include "shell/shell.h"
 #include "world/world.h"
+
+#include <FreeImage.h>
+#include <GL/freeglut.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+// onExit may run before the image library was brought up (freeglut ends the
+// program through exit when it cannot open a display).
+static int imageLibraryReady = 0;
+
 int runGame(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
     std::atexit(onExit);
+    glutInit(&argc, argv);
+    // freeglut's default, made explicit: closing the window ends the program
+    // through exit, which runs onExit.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    FreeImage_Initialise(FALSE);
+    imageLibraryReady = 1;
     seedRandom((uint32_t)std::time(nullptr));
+
+    glutInitWindowSize(game.windowWidth, game.windowHeight);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutCreateWindow("Vale-6");
+
+    glutDisplayFunc(onDisplay);
+    glutIdleFunc(onDisplay);
+    glutPassiveMotionFunc(onPassiveMotion);
+    glutMotionFunc(onMotion);
+    glutMouseFunc(onMouse);
+
+    for (unsigned int& slot : game.tileTextures)
+        slot = 0;
+    game.balloonTexture = loadTexture("textures/text_balloon.png");
+    game.clockBackTexture = loadTexture("textures/timeback.png");
+    game.playerTexture = loadTexture("textures/char1.png");
+    for (const char* path : tileImagePaths)
+        registerTileTexture(path);
+
+    glutSetCursor(GLUT_CURSOR_NONE);
+    setFixedDrawingState();
     loadMap("mymap.map");
+    glutMainLoop();
     return 0;
 }
 
 void onExit()
 {
     std::printf("Cleaning Up ...\n");
+    if (imageLibraryReady) {
+        FreeImage_DeInitialise();
+        imageLibraryReady = 0;
+    }
     releaseMap();
     std::printf("Done\n");
+    std::fflush(stdout);
 }

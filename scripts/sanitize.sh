@@ -1,0 +1,45 @@
+#!/bin/sh
+# Builds the game and every test with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer (no recovery: the first fault ends the program)
+# in build-asan, and runs the tests through CTest. The end-to-end tests run
+# the sanitized vale6 and vale6-editor as well.
+#
+# Every sanitizer writes its reports into one folder; the run fails if a test
+# fails or if any report was written, also one from a game process whose exit
+# status no test looked at. Leaks that belong to Mesa, X, GLUT or FreeImage
+# are suppressed in tests/support/lsan.supp, each with its reason.
+#
+# Usage: scripts/sanitize.sh [ctest arguments...]
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVALE6_SANITIZE=ON \
+  -DVALE6_TOOLS=OFF -DVALE6_TESTS=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+
+reports="$root/build-asan/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+
+ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
+LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+status=0
+ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@" || status=$?
+
+found=$(find "$reports" -type f | sort)
+if [ -n "$found" ]; then
+  for report in $found; do
+    echo "==== $report" >&2
+    cat "$report" >&2
+  done
+  echo "sanitize: sanitizer reports were written (above)" >&2
+  [ "$status" -eq 0 ] && status=1
+fi
+[ "$status" -eq 0 ] && echo "sanitize: all tests passed with no sanitizer report"
+exit "$status"

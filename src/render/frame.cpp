@@ -1,0 +1,171 @@
+// One frame: the world view, the figures, the editor's overlays, the panels
+// and their texts, in this order, since nothing is depth-tested and what is
+// drawn later covers what was drawn earlier. It is the display and the idle
+// callback, so frames follow one another for the whole run. Apart from the
+// clock step it only reads the game; it allocates nothing.
+#include "render/render.h"
+#include "rules/rules.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+
+// The shop menu's lines, top (line 7) to bottom (line 0): each item is its
+// name in 14 characters, its value right-aligned in 8, five blanks, and its
+// price right-aligned after "Gold:".
+static const char* const shopLabels[8] = {
+    "HitP Potion   HitP:  2     Gold: 200",
+    "Stick         Atk:   2     Gold:  10",
+    "Club          Atk:   4     Gold:  50",
+    "Sword         Atk:  10     Gold: 200",
+    "Cloth         Def:   2     Gold:  10",
+    "Leather       Def:   4     Gold:  50",
+    "Mail          Def:  10     Gold: 200",
+    "Exit",
+};
+static const char* const combatLabels[2] = {"Attack", "Defend"};       // lines 1, 0
+static const char* const townLabels[3] = {"Rest", "Buy", "Exit"};      // lines 2, 1, 0
+
+void setFixedDrawingState()
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.5f, 1.0f, 0.5f, 1.0f);
+}
+
+// Draws lines count - 1 down to 0 of a menu panel at (x, y), top line first.
+static void drawMenuLabels(int x, int y, const char* const* labels, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        setTextLine(x, y, count - 1 - k);
+        drawText(GLUT_BITMAP_8_BY_13, labels[k]);
+    }
+}
+
+// A fighting slime stands on the first walkable neighbour of the player, tried
+// left, right, below, above; with none, it is not drawn though the fight goes on.
+static void drawMonster()
+{
+    static const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& step : steps) {
+        int x = game.playerX + step[0], y = game.playerY + step[1];
+        if (isWalkable(getTile(x, y))) {
+            drawSprite(x, y, game.tileTextures[game.monsterKind]);
+            return;
+        }
+    }
+}
+
+// The editor's pointer: a dark red arrow, tip at the mouse, pointing down and
+// to the right, outlined in light grey with the line width left in force.
+static void drawPointerArrow()
+{
+    float px = game.pointerX, py = game.pointerY;
+    glColor3f(0.8f, 0.0f, 0.0f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(px, py);
+    glVertex2f(px + 10, py - 20);
+    glVertex2f(px + 20, py - 10);
+    glEnd();
+    glColor3f(0.8f, 0.8f, 0.8f);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(px, py);
+    glVertex2f(px + 10, py - 20);
+    glVertex2f(px + 20, py - 10);
+    glEnd();
+}
+
+void onDisplay()
+{
+    const int W = game.windowWidth, H = game.windowHeight;
+    char text[80];
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    advanceClock();
+
+    // The picture is always 640 x 480 units; a resized window stretches it.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    drawWorldView(game.playerX, game.playerY);
+    drawSprite(game.blueDragonX, game.blueDragonY, game.tileTextures[TILE_DRAGON_BLUE]);
+    drawSprite(game.greenDragonX, game.greenDragonY, game.tileTextures[TILE_DRAGON_GREEN]);
+    // monsterKind is 0 in a dragon fight: the dragon's own figure serves. The
+    // table is never read beyond its slots.
+    if (game.inCombat && game.monsterKind > 0 && game.monsterKind < TILE_TEXTURE_SLOTS)
+        drawMonster();
+    drawSprite(game.playerX, game.playerY, game.playerTexture);
+    if (game.editMode)
+        drawPointerArrow();
+
+    // Panels. The status panel reaches 20 pixels above the window, so its top
+    // border is never seen; the message panel spans the window's width.
+    drawPanel(0, H - 30, 200, 28);
+    if (game.inCombat)
+        drawMenuPanel(0, H - 180, 150, 2, game.combatChoice);
+    else if (game.inTown)
+        drawMenuPanel(0, H - 200, 150, 3, game.townChoice);
+    if (game.inShop)
+        drawMenuPanel(200, H - 280, 400, 8, game.shopChoice);
+    drawMenuPanel(W - 200, H - 100, 200, 4, -1);
+    drawMenuPanel(0, 0, W, 3, -1);
+
+    // Texts: each sets its colour before its position, which takes the colour.
+    // The hour is shown 1..12, and the suffix turns to PM at hour 11.
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glRasterPos2f(10.0f, (float)(H - 20));
+    std::snprintf(text, sizeof text, "Day: %d  Time: %2d:%02d %s", game.day, game.hour % 12 + 1,
+                  game.minute, game.hour < 11 ? "AM" : "PM");
+    drawText(GLUT_BITMAP_8_BY_13, text);
+
+    if (game.inCombat) {
+        glColor3f(0.0f, 0.0f, 0.0f);
+        drawMenuLabels(0, H - 180, combatLabels, 2);
+    } else if (game.inTown) {
+        glColor3f(0.0f, 0.0f, 0.0f);
+        drawMenuLabels(0, H - 200, townLabels, 3);
+    }
+    if (game.inShop) {
+        glColor3f(0.0f, 0.0f, 0.0f);
+        drawMenuLabels(200, H - 280, shopLabels, 8);
+    }
+
+    const int statusX = W - 200, statusY = H - 100;
+    glColor3f(0.0f, 0.0f, 0.0f);
+    setTextLine(statusX, statusY, 3);
+    std::snprintf(text, sizeof text, "Gold:  %d", game.gold);
+    drawText(GLUT_BITMAP_8_BY_13, text);
+    setTextLine(statusX, statusY, 2);
+    std::snprintf(text, sizeof text, "HitP:  %d / %d", game.playerHp, game.playerMaxHp);
+    drawText(GLUT_BITMAP_8_BY_13, text);
+    setTextLine(statusX, statusY, 1);
+    std::snprintf(text, sizeof text, "Atk:   %d", game.attack);
+    drawText(GLUT_BITMAP_8_BY_13, text);
+    setTextLine(statusX, statusY, 0);
+    std::snprintf(text, sizeof text, "Def:   %d", game.defense);
+    drawText(GLUT_BITMAP_8_BY_13, text);
+
+    // The log, oldest lowest in grey, the newest on top in black and larger.
+    glColor3f(0.5f, 0.5f, 0.5f);
+    setTextLine(0, 0, 0);
+    drawText(GLUT_BITMAP_8_BY_13, game.messageLines[2]);
+    setTextLine(0, 0, 1);
+    drawText(GLUT_BITMAP_8_BY_13, game.messageLines[1]);
+    glColor3f(0.0f, 0.0f, 0.0f);
+    setTextLine(0, 0, 2);
+    drawText(GLUT_BITMAP_9_BY_15, game.messageLines[0]);
+
+    if (game.editMode) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glRasterPos2f(400.0f, 200.0f);
+        std::snprintf(text, sizeof text, "(%d, %d)", game.playerX, game.playerY);
+        drawText(GLUT_BITMAP_8_BY_13, text);
+    }
+
+    glutSwapBuffers();
+}

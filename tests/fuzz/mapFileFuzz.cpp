@@ -1,0 +1,68 @@
+// Fuzz target: any bytes, of any length, as the map file. After loadMap the
+// map must be exactly 1000 x 1000, the cells the file covers must hold its
+// bytes in order and every other cell must be 0.
+#include "world/world.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+static void removeMapFile();
+
+// One file per process, so that parallel fuzzing jobs do not share it.
+static const std::string& mapPath()
+{
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        std::atexit(removeMapFile);
+        return std::string(folder && *folder ? folder : "/tmp") + "/vale6-fuzz-" + std::to_string(getpid()) + ".map";
+    }();
+    return path;
+}
+
+static void removeMapFile()
+{
+    unlink(mapPath().c_str());
+}
+
+static void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "mapFileFuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(mapPath().c_str(), "wb");
+    if (!file)
+        return 0;
+    size_t wrote = size ? std::fwrite(data, 1, size, file) : 0;
+    std::fclose(file);
+    if (wrote != size)
+        return 0;   // a full disk is no finding
+
+    // Whatever the map held before must not show through.
+    if (mapTiles)
+        std::memset(mapTiles, 0xA5, (size_t)mapWidth * mapHeight);
+
+    loadMap(mapPath().c_str());
+
+    check(mapTiles != nullptr, "no cells after loading");
+    check(mapWidth == 1000 && mapHeight == 1000, "the map is not 1000 x 1000");
+    size_t covered = size < (size_t)MAP_CELLS ? size : (size_t)MAP_CELLS;
+    check(covered == 0 || std::memcmp(mapTiles, data, covered) == 0, "a covered cell differs from its byte");
+    for (size_t k = covered; k < (size_t)MAP_CELLS; ++k)
+        if (mapTiles[k] != 0)
+            check(false, "a cell past the end of the file is not 0");
+    // The file's order is the map's order: byte y * 1000 + x is cell (x, y).
+    if (size > 0) {
+        size_t last = covered - 1;
+        check(getTile((int)(last % 1000), (int)(last / 1000)) == data[last], "byte order differs from cell order");
+    }
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "glTestWindow.h"
+
+#include "render/render.h"
+
+#include <FreeImage.h>
+#include <GL/freeglut.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+static int windowId = 0;
+static GLenum readBuffer = GL_BACK;
+
+// freeglut insists on a display callback; the tests draw on their own.
+static void drawNothing() {}
+
+void openTestWindow()
+{
+    if (windowId) {
+        glutSetWindow(windowId);
+        return;
+    }
+    int argc = 1;
+    char name[] = "vale6gltest";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    FreeImage_Initialise(FALSE);
+    glutInitWindowSize(640, 480);
+    glutInitWindowPosition(0, 0);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    windowId = glutCreateWindow("Vale-6 drawing test");
+    glutDisplayFunc(drawNothing);
+    setFixedDrawingState();
+    // Let the window be mapped, so that its front buffer is on screen.
+    for (int k = 0; k < 20; ++k) {
+        glutMainLoopEvent();
+        usleep(5000);
+    }
+    glFinish();
+}
+
+void usePixelProjection()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, 640.0, 0.0, 480.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void readFromBack()
+{
+    readBuffer = GL_BACK;
+}
+
+void readFromFront()
+{
+    readBuffer = GL_FRONT;
+}
+
+std::vector<uint32_t> readRegion(int x, int y, int w, int h)
+{
+    std::vector<unsigned char> rgba((size_t)w * h * 4);
+    glFinish();
+    glReadBuffer(readBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<uint32_t> pixels((size_t)w * h);
+    for (size_t k = 0; k < pixels.size(); ++k)
+        pixels[k] = (uint32_t)rgba[k * 4] << 16 | (uint32_t)rgba[k * 4 + 1] << 8 | rgba[k * 4 + 2];
+    return pixels;
+}
+
+uint32_t readPixel(int x, int y)
+{
+    return readRegion(x, y, 1, 1)[0];
+}
+
+void drawReferenceText(int fieldX, int fieldY, int w, int h, int x, int y, void* font,
+                       const char* text, float grey)
+{
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex2i(fieldX, fieldY);
+    glVertex2i(fieldX + w, fieldY);
+    glVertex2i(fieldX + w, fieldY + h);
+    glVertex2i(fieldX, fieldY + h);
+    glEnd();
+    glColor3f(grey, grey, grey);
+    glRasterPos2i(x, y);
+    for (const char* c = text; *c; ++c)
+        glutBitmapCharacter(font, (unsigned char)*c);
+}
+
+bool nearColour(uint32_t a, uint32_t b, int slack)
+{
+    return std::abs(redOf(a) - redOf(b)) <= slack && std::abs(greenOf(a) - greenOf(b)) <= slack &&
+           std::abs(blueOf(a) - blueOf(b)) <= slack;
+}
+
+bool writeTestPng(const std::string& path, int w, int h, const std::vector<uint32_t>& argbTopDown,
+                  int bitsPerPixel)
+{
+    FIBITMAP* dib = FreeImage_Allocate(w, h, bitsPerPixel);
+    if (!dib)
+        return false;
+    int bytes = bitsPerPixel / 8;
+    for (int row = 0; row < h; ++row) {
+        // FreeImage keeps its rows bottom-up.
+        BYTE* line = FreeImage_GetScanLine(dib, h - 1 - row);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = argbTopDown[(size_t)row * w + x];
+            line[x * bytes + FI_RGBA_BLUE] = (BYTE)(p & 0xFF);
+            line[x * bytes + FI_RGBA_GREEN] = (BYTE)(p >> 8 & 0xFF);
+            line[x * bytes + FI_RGBA_RED] = (BYTE)(p >> 16 & 0xFF);
+            if (bytes == 4)
+                line[x * bytes + FI_RGBA_ALPHA] = (BYTE)(p >> 24);
+        }
+    }
+    bool saved = FreeImage_Save(FIF_PNG, dib, path.c_str(), 0);
+    FreeImage_Unload(dib);
+    return saved;
+}
+
+std::vector<uint32_t> solidImage(int w, int h, uint32_t argb)
+{
+    return std::vector<uint32_t>((size_t)w * h, argb);
+}
+
+std::string testFolder(const char* name)
+{
+    std::string pattern = std::string("/tmp/vale6-") + name + "-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        std::abort();
+    return pattern;
+}
