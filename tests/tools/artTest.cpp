@@ -1,9 +1,9 @@
 // The art generator: the files the game loads, as its loader reads them.
 #include "art.h"
+#include "render/render.h"
 #include "testGame.h"
 #include "toolsTestFiles.h"
 
-#include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +12,9 @@
 
 namespace {
 
-// An image as the game's loader hands it to the graphics library: read as
-// PNG, made 32-bit, copied top row first. Row 0 is drawn along the lower
-// edge of a cell, so row 31 is what the player sees at the top.
+// An image as the game's loader hands it to the graphics library (its own
+// decodeImage): top row of the file first. Row 0 is drawn along the lower
+// edge of a cell, so the last row is what the player sees at the top.
 struct LoadedImage {
     int width = 0, height = 0;
     std::vector<unsigned char> bgra;
@@ -29,19 +29,11 @@ struct LoadedImage {
 
 bool loadLikeTheGame(const std::string& path, LoadedImage& out)
 {
-    FIBITMAP* read = FreeImage_Load(FIF_PNG, path.c_str(), 0);
-    if (!read)
+    unsigned char* pixels = decodeImage(path.c_str(), &out.width, &out.height);
+    if (!pixels)
         return false;
-    FIBITMAP* dib = read;
-    if (FreeImage_GetBPP(read) / 8 < 4) {
-        dib = FreeImage_ConvertTo32Bits(read);
-        FreeImage_Unload(read);
-    }
-    out.width = (int)FreeImage_GetWidth(dib);
-    out.height = (int)FreeImage_GetHeight(dib);
-    out.bgra.assign((size_t)out.width * out.height * 4, 0);
-    FreeImage_ConvertToRawBits(out.bgra.data(), dib, out.width * 4, 32, 0xFF0000, 0x00FF00, 0x0000FF, TRUE);
-    FreeImage_Unload(dib);
+    out.bgra.assign(pixels, pixels + (size_t)out.width * out.height * 4);
+    std::free(pixels);
     return true;
 }
 
