@@ -40,6 +40,8 @@ int runGame(int argc, char** argv)
 
     glutDisplayFunc(onDisplay);
     glutIdleFunc(onDisplay);
+    glutKeyboardFunc(onKey);
+    glutSpecialFunc(onSpecialKey);
     glutPassiveMotionFunc(onPassiveMotion);
     glutMotionFunc(onMotion);
     glutMouseFunc(onMouse);
