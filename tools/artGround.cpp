@@ -80,13 +80,14 @@ void paintWater(Picture& p)
     }
 }
 
-// How far the beach reaches into a shore cell from its land side, at position
-// t along that side. The wobble repeats every 16 pixels, so straight coasts
-// of equal pieces join up, and it is the same at both ends of a side, so
-// corner pieces meet straight pieces at the same depth.
+// How far the beach reaches into a shore cell from its land side, at pixel
+// t along that side. The wobble repeats every 16 pixels and is mirrored about
+// the cell's edge (phase 0 or 8), so the first and last pixel of a side have
+// the same depth: straight coasts of equal pieces, and a corner piece and
+// the straight piece beside it, join without a step.
 static double beachDepth(int t, int phase)
 {
-    return 8.0 + 1.5 * std::sin(2 * PI * (t + 0.5 + phase) / 16.0);
+    return 8.0 + 1.5 * std::cos(2 * PI * (t + 0.5 + phase) / 16.0);
 }
 
 enum { SIDE_RIGHT = 1, SIDE_LEFT = 2, SIDE_TOP = 4, SIDE_BOTTOM = 8 };
@@ -107,9 +108,9 @@ static void paintShore(Picture& p, int sides)
             if (sides & SIDE_LEFT)
                 margin = std::fmin(margin, x - beachDepth(y, 8));
             if (sides & SIDE_TOP)
-                margin = std::fmin(margin, y - beachDepth(x, 4));
+                margin = std::fmin(margin, y - beachDepth(x, 8));
             if (sides & SIDE_BOTTOM)
-                margin = std::fmin(margin, (ART_SIDE - 1 - y) - beachDepth(x, 12));
+                margin = std::fmin(margin, (ART_SIDE - 1 - y) - beachDepth(x, 0));
             Rgba c;
             if (margin < -2.0)
                 c = shadeColour(sand, 0.94 + 0.1 * artHash(x, y, 41));
