@@ -40,7 +40,7 @@ static std::atomic<long> allocations{0};
 
 // Who called the allocator: the return address of each counted call, so that
 // the frame's own code can be told apart from the graphics driver's.
-enum { CALLERS_KEPT = 1 << 18 };
+enum { CALLERS_KEPT = 1 << 19 };
 static void* callers[CALLERS_KEPT];
 
 static void countAllocation(void* caller)
@@ -140,6 +140,8 @@ static long allocationsOver(const char* name, void (*frame)(), int n)
             ++counts[kind];
     }
     std::printf("allocations, %-14s %6ld over %4d frames:", name, total, n);
+    if (total > CALLERS_KEPT)
+        std::printf(" (callers of the first %d)", (int)CALLERS_KEPT);
     for (int kind = 0; kind < kinds; ++kind)
         std::printf(" %s %ld;", objects[kind], counts[kind]);
     std::printf("\n");
@@ -185,7 +187,7 @@ int main(int argc, char** argv)
     // The frame's own code is the program itself (the core library is linked
     // into it); any count there, or in libstdc++ or libc on the frame's
     // behalf, would be an allocation per frame.
-    const int n = 500;
+    const int n = 200;
     allocationsOver("onDisplay", onDisplay, n);
     allocationsOver("onDisplay", onDisplay, 2 * n);
     allocationsOver("clear and swap", bareFrame, n);
