@@ -17,7 +17,7 @@ static void paintGrass(Picture& p, Rgba base, int seed)
     for (int y = 0; y < ART_SIDE; ++y)
         for (int x = 0; x < ART_SIDE; ++x) {
             double n = 0.65 * tileNoise(x, y, 8, seed) + 0.35 * tileNoise(x, y, 4, seed + 1);
-            putPixel(p, x, y, shadeColour(base, 0.86 + 0.26 * n));
+            putPixel(p, x, y, shadeColour(base, 0.92 + 0.14 * n));
         }
     // Tufts: a light blade over a dark root, at places that repeat with the tile.
     for (int k = 0; k < 14; ++k) {
@@ -39,7 +39,7 @@ void paintPlain1(Picture& p)
 // break up wide grassland without looking like different terrain.
 void paintPlain2(Picture& p)
 {
-    paintGrass(p, rgb(160, 204, 78), 23);
+    paintGrass(p, rgb(136, 204, 76), 23);
     const Rgba petals[3] = {rgb(255, 255, 240), rgb(255, 226, 70), rgb(255, 140, 190)};
     for (int k = 0; k < 7; ++k) {
         int x = 2 + (int)(artHash(k, 5, 23) * 28), y = 2 + (int)(artHash(k, 6, 23) * 28);
@@ -68,12 +68,12 @@ void paintWater(Picture& p)
             double n = 0.6 * tileNoise(x, y, 8, 3) + 0.4 * swell;
             putPixel(p, x, y, shadeColour(WATER, 0.88 + 0.22 * n));
         }
-    const int crests[6][2] = {{3, 4}, {19, 2}, {10, 13}, {25, 16}, {4, 23}, {17, 27}};
+    const int crests[5][3] = {{3, 4, 6}, {20, 7, 4}, {11, 15, 5}, {26, 21, 6}, {6, 26, 4}};
     for (const auto& c : crests) {
-        // A crest is a flattened arc: 6 pixels wide, light on top, dark below.
-        for (int i = 0; i < 6; ++i) {
+        // A crest is a flattened arc, light on top and dark below.
+        for (int i = 0; i < c[2]; ++i) {
             int x = (c[0] + i) % ART_SIDE;
-            int lift = (i == 0 || i == 5) ? 1 : 0;
+            int lift = (i == 0 || i == c[2] - 1) ? 1 : 0;
             putPixel(p, x, (c[1] + lift) % ART_SIDE, rgb(170, 220, 255));
             putPixel(p, x, (c[1] + lift + 1) % ART_SIDE, shadeColour(WATER, 0.8));
         }

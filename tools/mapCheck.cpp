@@ -82,6 +82,11 @@ void printMapReport(const MapReport& r, std::FILE* out)
     }
     if (r.counts[TILE_UNKNOWN])
         std::fprintf(out, "note: %ld unknown cells (code 0) show black in the game\n", r.counts[TILE_UNKNOWN]);
+    long figures = 0;
+    for (int code = TILE_DRAGON_BLUE; code <= TILE_SLIME_BLUE; ++code)
+        figures += r.counts[code];
+    if (figures)
+        std::fprintf(out, "note: %ld cells hold a figure's image (codes 17..21); they are plain ground\n", figures);
     std::fprintf(out, "reachable from the start: %ld cells\n", r.reachableCells);
     std::fprintf(out, "fixed places:\n");
     for (int k = 0; k < FIXED_PLACE_COUNT; ++k) {

@@ -87,7 +87,7 @@ TileCode cellAt(const Layers& w, int x, int y)
 // The plain that belongs at a cell when something else has to give way.
 TileCode plainFor(const Layers& w, int x, int y)
 {
-    return fractal(x, y, 24, 3, w.seed + 17) > 0.58 ? TILE_PLAIN2 : TILE_PLAIN1;
+    return fractal(x, y, 14, 3, w.seed + 17) > 0.56 ? TILE_PLAIN2 : TILE_PLAIN1;
 }
 
 void growHeight(Layers& w)
@@ -235,14 +235,15 @@ void fillNarrowWater(Layers& w)
     }
 }
 
-void clearAround(Layers& w, int cx, int cy, int radius, bool keepForest)
+// Turns water, mountains and forest within radius of a cell into plains.
+void clearAround(Layers& w, int cx, int cy, int radius)
 {
     for (int y = cy - radius; y <= cy + radius; ++y)
         for (int x = cx - radius; x <= cx + radius; ++x) {
             if (!inside(x, y) || (x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius)
                 continue;
             TileCode c = w.cells[at(x, y)];
-            if (c <= TILE_MOUNTAINS || (!keepForest && c == TILE_FOREST))
+            if (c <= TILE_FOREST)
                 w.cells[at(x, y)] = plainFor(w, x, y);
         }
 }
@@ -250,9 +251,10 @@ void clearAround(Layers& w, int cx, int cy, int radius, bool keepForest)
 void setFixedPlaces(Layers& w)
 {
     // Open plains all round the start, so that the first steps are safe ones.
-    clearAround(w, fixedPlaces[0].x, fixedPlaces[0].y, 14, false);
+    clearAround(w, fixedPlaces[0].x, fixedPlaces[0].y, 14);
+    // Fields round every named place, so that none stands in deep forest.
     for (const FixedPlace& p : fixedPlaces)
-        clearAround(w, p.x, p.y, 2, true);
+        clearAround(w, p.x, p.y, 3);
     for (const FixedPlace& p : fixedPlaces) {
         TileCode& c = w.cells[at(p.x, p.y)];
         switch (p.kind) {
