@@ -234,23 +234,20 @@ TEST_F(WorldView, FiguresStandOnTheirMapCellsAndBlendWithTheGround)
 }
 
 // Whether a one-pixel outline in `colour` runs around view cell (i, j): its
-// lower and left sides on the cell's edges, its right and top sides 31 pixels
-// from them, one pixel inside the cell. A line on a pixel boundary may light
-// the pixel on either side of it, so the left and lower sides are found first
-// and the other two are measured from them.
+// lower and left sides on the cell's first pixel row and column, its right
+// and top sides on pixel 31, one pixel inside the cell.
 static ::testing::AssertionResult outlinedIn(int i, int j, uint32_t colour)
 {
     int x0 = i * 32, y0 = j * 32;
     auto lit = [&](int x, int y) { return readPixel(x, y) == colour; };
-    int left = lit(x0 - 1, y0 + 16) ? x0 - 1 : x0;
-    int bottom = lit(x0 + 16, y0 - 1) ? y0 - 1 : y0;
-    if (!lit(left, y0 + 16) || !lit(x0 + 16, bottom))
+    if (!lit(x0, y0 + 16) || !lit(x0 + 16, y0))
         return ::testing::AssertionFailure() << "no left or lower side";
-    if (!lit(left + 31, y0 + 16) || lit(left + 32, y0 + 16) || lit(left + 30, y0 + 16))
-        return ::testing::AssertionFailure() << "the right side is not 31 pixels from the left";
-    if (!lit(x0 + 16, bottom + 31) || lit(x0 + 16, bottom + 32) || lit(x0 + 16, bottom + 30))
-        return ::testing::AssertionFailure() << "the top side is not 31 pixels above the lower";
-    if (lit(x0 + 16, y0 + 16) || lit(left + 1, y0 + 16) || lit(x0 + 16, bottom + 1))
+    if (!lit(x0 + 31, y0 + 16) || lit(x0 + 32, y0 + 16) || lit(x0 + 30, y0 + 16))
+        return ::testing::AssertionFailure() << "the right side is not on pixel 31";
+    if (!lit(x0 + 16, y0 + 31) || lit(x0 + 16, y0 + 32) || lit(x0 + 16, y0 + 30))
+        return ::testing::AssertionFailure() << "the top side is not on pixel 31";
+    if (lit(x0 + 16, y0 + 16) || lit(x0 + 1, y0 + 16) || lit(x0 + 16, y0 + 1) ||
+        (x0 > 0 && lit(x0 - 1, y0 + 16)) || (y0 > 0 && lit(x0 + 16, y0 - 1)))
         return ::testing::AssertionFailure() << "the box is not one pixel wide";
     return ::testing::AssertionSuccess();
 }
@@ -260,6 +257,9 @@ TEST_F(WorldView, CellOutlinesRunOnePixelInsideTheRightAndTopSides)
     glColor3f(0.0f, 0.0f, 1.0f);
     drawCellOutline(5, 5);
     EXPECT_TRUE(outlinedIn(5, 5, 0x0000FF));
+    // The box of the first column and row keeps all four sides in the window.
+    drawCellOutline(0, 0);
+    EXPECT_TRUE(outlinedIn(0, 0, 0x0000FF));
     GLfloat width = 0;
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_EQ(width, 1.0f);
