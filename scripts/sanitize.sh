@@ -24,7 +24,20 @@ reports="$root/build-asan/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 
-ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
+# Mesa loads its software renderer with dlopen and unloads it while the
+# program exits, before the leak check runs; the renderer's allocations would
+# then be reported from an unknown module that no suppression can name.
+# Preloading it keeps it mapped to the end. A preloaded library comes before
+# the sanitizer runtime in the library list, hence verify_asan_link_order=0.
+renderer=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
+link_order=""
+if [ -n "$renderer" ]; then
+  LD_PRELOAD="$renderer${LD_PRELOAD:+:$LD_PRELOAD}"
+  export LD_PRELOAD
+  link_order=":verify_asan_link_order=0"
+fi
+
+ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1$link_order:log_path=$reports/asan"
 LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS

@@ -17,7 +17,7 @@ static void paintGrass(Picture& p, Rgba base, int seed)
     for (int y = 0; y < ART_SIDE; ++y)
         for (int x = 0; x < ART_SIDE; ++x) {
             double n = 0.65 * tileNoise(x, y, 8, seed) + 0.35 * tileNoise(x, y, 4, seed + 1);
-            putPixel(p, x, y, shadeColour(base, 0.86 + 0.26 * n));
+            putPixel(p, x, y, shadeColour(base, 0.92 + 0.14 * n));
         }
     // Tufts: a light blade over a dark root, at places that repeat with the tile.
     for (int k = 0; k < 14; ++k) {
@@ -39,7 +39,7 @@ void paintPlain1(Picture& p)
 // break up wide grassland without looking like different terrain.
 void paintPlain2(Picture& p)
 {
-    paintGrass(p, rgb(160, 204, 78), 23);
+    paintGrass(p, rgb(136, 204, 76), 23);
     const Rgba petals[3] = {rgb(255, 255, 240), rgb(255, 226, 70), rgb(255, 140, 190)};
     for (int k = 0; k < 7; ++k) {
         int x = 2 + (int)(artHash(k, 5, 23) * 28), y = 2 + (int)(artHash(k, 6, 23) * 28);
@@ -68,25 +68,26 @@ void paintWater(Picture& p)
             double n = 0.6 * tileNoise(x, y, 8, 3) + 0.4 * swell;
             putPixel(p, x, y, shadeColour(WATER, 0.88 + 0.22 * n));
         }
-    const int crests[6][2] = {{3, 4}, {19, 2}, {10, 13}, {25, 16}, {4, 23}, {17, 27}};
+    const int crests[5][3] = {{3, 4, 6}, {20, 7, 4}, {11, 15, 5}, {26, 21, 6}, {6, 26, 4}};
     for (const auto& c : crests) {
-        // A crest is a flattened arc: 6 pixels wide, light on top, dark below.
-        for (int i = 0; i < 6; ++i) {
+        // A crest is a flattened arc, light on top and dark below.
+        for (int i = 0; i < c[2]; ++i) {
             int x = (c[0] + i) % ART_SIDE;
-            int lift = (i == 0 || i == 5) ? 1 : 0;
+            int lift = (i == 0 || i == c[2] - 1) ? 1 : 0;
             putPixel(p, x, (c[1] + lift) % ART_SIDE, rgb(170, 220, 255));
             putPixel(p, x, (c[1] + lift + 1) % ART_SIDE, shadeColour(WATER, 0.8));
         }
     }
 }
 
-// How far the beach reaches into a shore cell from its land side, at position
-// t along that side. The wobble repeats every 16 pixels, so straight coasts
-// of equal pieces join up, and it is the same at both ends of a side, so
-// corner pieces meet straight pieces at the same depth.
+// How far the beach reaches into a shore cell from its land side, at pixel
+// t along that side. The wobble repeats every 16 pixels and is mirrored about
+// the cell's edge (phase 0 or 8), so the first and last pixel of a side have
+// the same depth: straight coasts of equal pieces, and a corner piece and
+// the straight piece beside it, join without a step.
 static double beachDepth(int t, int phase)
 {
-    return 8.0 + 1.5 * std::sin(2 * PI * (t + 0.5 + phase) / 16.0);
+    return 8.0 + 1.5 * std::cos(2 * PI * (t + 0.5 + phase) / 16.0);
 }
 
 enum { SIDE_RIGHT = 1, SIDE_LEFT = 2, SIDE_TOP = 4, SIDE_BOTTOM = 8 };
@@ -107,9 +108,9 @@ static void paintShore(Picture& p, int sides)
             if (sides & SIDE_LEFT)
                 margin = std::fmin(margin, x - beachDepth(y, 8));
             if (sides & SIDE_TOP)
-                margin = std::fmin(margin, y - beachDepth(x, 4));
+                margin = std::fmin(margin, y - beachDepth(x, 8));
             if (sides & SIDE_BOTTOM)
-                margin = std::fmin(margin, (ART_SIDE - 1 - y) - beachDepth(x, 12));
+                margin = std::fmin(margin, (ART_SIDE - 1 - y) - beachDepth(x, 0));
             Rgba c;
             if (margin < -2.0)
                 c = shadeColour(sand, 0.94 + 0.1 * artHash(x, y, 41));

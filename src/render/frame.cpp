@@ -12,22 +12,6 @@
 
 #include <cstdio>
 
-// The shop menu's lines, top (line 7) to bottom (line 0): each item is its
-// name in 14 characters, its value right-aligned in 8, five blanks, and its
-// price right-aligned after "Gold:".
-static const char* const shopLabels[8] = {
-    "HitP Potion   HitP:  2     Gold: 200",
-    "Stick         Atk:   2     Gold:  10",
-    "Club          Atk:   4     Gold:  50",
-    "Sword         Atk:  10     Gold: 200",
-    "Cloth         Def:   2     Gold:  10",
-    "Leather       Def:   4     Gold:  50",
-    "Mail          Def:  10     Gold: 200",
-    "Exit",
-};
-static const char* const combatLabels[2] = {"Attack", "Defend"};       // lines 1, 0
-static const char* const townLabels[3] = {"Rest", "Buy", "Exit"};      // lines 2, 1, 0
-
 void setFixedDrawingState()
 {
     glEnable(GL_BLEND);
@@ -35,12 +19,22 @@ void setFixedDrawingState()
     glClearColor(0.5f, 1.0f, 0.5f, 1.0f);
 }
 
-// Draws lines count - 1 down to 0 of a menu panel at (x, y), top line first.
+// The labels of a menu panel at (x, y), from its top line down to line 0;
+// labels[n] is the text of line n.
 static void drawMenuLabels(int x, int y, const char* const* labels, int count)
 {
-    for (int k = 0; k < count; ++k) {
-        setTextLine(x, y, count - 1 - k);
-        drawText(GLUT_BITMAP_8_BY_13, labels[k]);
+    for (int n = count - 1; n >= 0; --n) {
+        setTextLine(x, y, n);
+        drawText(GLUT_BITMAP_8_BY_13, labels[n]);
+    }
+}
+
+// The shop's lines take their texts from the shop's own table.
+static void drawShopLabels(int x, int y)
+{
+    for (int n = SHOP_TOP_LINE; n >= 0; --n) {
+        setTextLine(x, y, n);
+        drawText(GLUT_BITMAP_8_BY_13, shopLines[n].label);
     }
 }
 
@@ -125,14 +119,14 @@ void onDisplay()
 
     if (game.inCombat) {
         glColor3f(0.0f, 0.0f, 0.0f);
-        drawMenuLabels(0, H - 180, combatLabels, 2);
+        drawMenuLabels(0, H - 180, combatMenuLines, COMBAT_TOP_LINE + 1);
     } else if (game.inTown) {
         glColor3f(0.0f, 0.0f, 0.0f);
-        drawMenuLabels(0, H - 200, townLabels, 3);
+        drawMenuLabels(0, H - 200, townMenuLines, TOWN_TOP_LINE + 1);
     }
     if (game.inShop) {
         glColor3f(0.0f, 0.0f, 0.0f);
-        drawMenuLabels(200, H - 280, shopLabels, 8);
+        drawShopLabels(200, H - 280);
     }
 
     const int statusX = W - 200, statusY = H - 100;

@@ -84,18 +84,22 @@ void drawCell(int i, int j, int code)
     texturedCellQuad(i, j, game.tileTextures[slot]);
 }
 
-// A one-pixel box in the caller's colour; its right and top sides run one
-// pixel inside the cell.
+// A one-pixel box in the caller's colour: its left and lower sides on the
+// cell's first pixel column and row, its right and top sides one pixel inside
+// the cell, on pixel 31. The vertices stand on pixel centres, so that every
+// renderer lights exactly those pixels; a line along a pixel boundary may light
+// the pixels on either side of it, and the box of column 0 would lose its left
+// side off the window.
 void drawCellOutline(int i, int j)
 {
-    int x0 = i * game.tileWidth, y0 = j * game.tileHeight;
-    int x1 = x0 + game.tileWidth - 1, y1 = y0 + game.tileHeight - 1;
+    float x0 = i * game.tileWidth + 0.5f, y0 = j * game.tileHeight + 0.5f;
+    float x1 = x0 + game.tileWidth - 1, y1 = y0 + game.tileHeight - 1;
     glLineWidth(1.0f);
     glBegin(GL_LINE_LOOP);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x0, y1);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
     glEnd();
 }
 

@@ -381,6 +381,9 @@ TEST(EditorKeys, NewMapThenSaveWritesOneMillionZeroBytes)
 
     pressKey('s');   // no land, nothing to fit
     EXPECT_TRUE(snapshot() == std::vector<TileCode>(MAP_CELLS, 0));
+    // Code 0 is not walkable: the player cannot leave its cell.
+    onSpecialKey(KEY_RIGHT, 0, 0);
+    EXPECT_EQ(game.playerX, 510);
 
     EXPECT_FALSE(fileExists("mymap.map"));
     pressKey('S');
@@ -503,15 +506,21 @@ TEST(EditorPointer, TurnsMoveTheMapCellMenuKeysDoNot)
     EXPECT_FLOAT_EQ(game.pointerY, pointerY);
 
     // The turn may have started a fight; with a menu open the arrows only
-    // move its selection.
+    // move its selection, and all six pointer fields stay as they were.
     game.inTown = 1;
     game.inCombat = 0;
-    game.pointerWorldX = -77;   // a turn would overwrite this
+    game.pointerWorldX = -77;   // a turn would overwrite these two
+    game.pointerWorldY = -66;
     onSpecialKey(KEY_DOWN, 0, 0);
     onSpecialKey(KEY_LEFT, 0, 0);
+    onSpecialKey(KEY_F1, 0, 0);
+    EXPECT_EQ(game.townChoice, 1);
     EXPECT_EQ(game.pointerWorldX, -77);
+    EXPECT_EQ(game.pointerWorldY, -66);
     EXPECT_EQ(game.pointerCellX, cellX);
+    EXPECT_EQ(game.pointerCellY, cellY);
     EXPECT_FLOAT_EQ(game.pointerX, pointerX);
+    EXPECT_FLOAT_EQ(game.pointerY, pointerY);
 
     // The editor then acts where the pointer now stands.
     game.inTown = 0;

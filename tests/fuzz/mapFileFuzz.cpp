@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(mapWidth == 1000 && mapHeight == 1000, "the map is not 1000 x 1000");
     size_t covered = size < (size_t)MAP_CELLS ? size : (size_t)MAP_CELLS;
     check(covered == 0 || std::memcmp(mapTiles, data, covered) == 0, "a covered cell differs from its byte");
-    for (size_t k = covered; k < (size_t)MAP_CELLS; ++k)
-        if (mapTiles[k] != 0)
-            check(false, "a cell past the end of the file is not 0");
+    static const TileCode zeros[MAP_CELLS] = {};
+    check(std::memcmp(mapTiles + covered, zeros, MAP_CELLS - covered) == 0,
+          "a cell past the end of the file is not 0");
     // The file's order is the map's order: byte y * 1000 + x is cell (x, y).
     if (size > 0) {
         size_t last = covered - 1;

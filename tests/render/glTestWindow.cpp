@@ -11,7 +11,13 @@
 #include <unistd.h>
 
 static int windowId = 0;
-static GLenum readBuffer = GL_BACK;
+int heldSwaps = 0;
+
+// Stands in for glutSwapBuffers (-Wl,--wrap=glutSwapBuffers).
+extern "C" void __wrap_glutSwapBuffers()
+{
+    ++heldSwaps;
+}
 
 // freeglut insists on a display callback; the tests draw on their own.
 static void drawNothing() {}
@@ -50,21 +56,11 @@ void usePixelProjection()
     glLoadIdentity();
 }
 
-void readFromBack()
-{
-    readBuffer = GL_BACK;
-}
-
-void readFromFront()
-{
-    readBuffer = GL_FRONT;
-}
-
 std::vector<uint32_t> readRegion(int x, int y, int w, int h)
 {
     std::vector<unsigned char> rgba((size_t)w * h * 4);
     glFinish();
-    glReadBuffer(readBuffer);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::vector<uint32_t> pixels((size_t)w * h);
@@ -79,9 +75,9 @@ uint32_t readPixel(int x, int y)
 }
 
 void drawReferenceText(int fieldX, int fieldY, int w, int h, int x, int y, void* font,
-                       const char* text, float grey)
+                       const char* text, float grey, uint32_t field)
 {
-    glColor3f(1.0f, 1.0f, 1.0f);
+    glColor3ub((GLubyte)(field >> 16), (GLubyte)(field >> 8), (GLubyte)field);
     glBegin(GL_QUADS);
     glVertex2i(fieldX, fieldY);
     glVertex2i(fieldX + w, fieldY);

@@ -9,16 +9,18 @@
 
 // Opens the window once per process (later calls only make its context
 // current again), initialises the image library, and sets the blending and
-// clear colour of start-up. Pixels are read from the back buffer.
+// clear colour of start-up.
+//
+// Programs that link this library have glutSwapBuffers held back (a linker
+// wrap): a frame that onDisplay finishes stays in the back buffer, where the
+// readers below find it. The software renderer's front buffer cannot be read.
 void openTestWindow();
+
+// How many times glutSwapBuffers was called since the program started.
+extern int heldSwaps;
 
 // The projection every frame sets: x 0..640, y 0..480, origin lower left.
 void usePixelProjection();
-
-// Where reads come from: the back buffer (drawing in progress) or the front
-// buffer (a frame that onDisplay has finished and swapped).
-void readFromBack();
-void readFromFront();
 
 // One pixel as 0xRRGGBB, window coordinates with y counted up from the bottom.
 uint32_t readPixel(int x, int y);
@@ -26,11 +28,11 @@ uint32_t readPixel(int x, int y);
 // A block of pixels, row 0 at the bottom, each 0xRRGGBB.
 std::vector<uint32_t> readRegion(int x, int y, int w, int h);
 
-// The text as a frame draws it: a white field of w x h at (fieldX, fieldY),
-// then the text in the colour (grey, grey, grey) from raster position (x, y).
-// font is a GLUT bitmap font handle.
+// The text as a frame draws it: a field of w x h at (fieldX, fieldY) in the
+// colour `field` (0xRRGGBB, white unless given), then the text in the colour
+// (grey, grey, grey) from raster position (x, y). font is a GLUT bitmap font.
 void drawReferenceText(int fieldX, int fieldY, int w, int h, int x, int y, void* font,
-                       const char* text, float grey);
+                       const char* text, float grey, uint32_t field = 0xFFFFFF);
 
 // Channels of a 0xRRGGBB pixel, and whether two pixels differ by at most
 // `slack` in every channel.

@@ -1,0 +1,74 @@
+// Start-up and shut-down of the real game: the console lines for missing
+// images in load order, the window opening all the same, and the two closing
+// lines with status 0 whether the window is closed or the quit key pressed.
+#include "gameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+static const char* const loadOrder[25] = {
+    "textures/text_balloon.png", "textures/timeback.png",    "textures/char1.png",
+    "textures/tileunkn.png",     "textures/water1.png",      "textures/shore-r.png",
+    "textures/shore-l.png",      "textures/shore-t.png",     "textures/shore-b.png",
+    "textures/shore-tr.png",     "textures/shore-tl.png",    "textures/shore-br.png",
+    "textures/shore-bl.png",     "textures/mtns1.png",       "textures/forest1.png",
+    "textures/plain1.png",       "textures/plain2.png",      "textures/town1.png",
+    "textures/castle.png",       "textures/treasure.png",    "textures/dragonblue.png",
+    "textures/dragongreen.png",  "textures/slimeg.png",      "textures/slimer.png",
+    "textures/slimeb.png",
+};
+
+static std::string allMissing()
+{
+    std::string lines;
+    for (const char* path : loadOrder)
+        lines += std::string("Texture ") + path + " is missing.\n";
+    return lines;
+}
+
+TEST(Startup, WithoutTexturesEveryImageIsReportedAndTheWindowStillOpens)
+{
+    std::string folder = makeWorkFolder("no-textures");
+    GameProcess game;
+    ASSERT_TRUE(startGame(game, gamePath(), folder));
+    // The lines are on the console while the game runs, not only at exit.
+    EXPECT_EQ(game.output, allMissing());
+    // No map file either: the world is all unknown cells, drawn black, under
+    // the white message panel.
+    std::vector<uint32_t> capture = captureWindow(game);
+    EXPECT_EQ(pixelAt(capture, 100, 300), 0x000000u);
+    EXPECT_EQ(pixelAt(capture, 320, 50), 0xFFFFFFu);
+
+    closeWindow(game);
+    EXPECT_EQ(waitForExit(game), 0);
+    EXPECT_EQ(game.output, allMissing() + "Cleaning Up ...\nDone\n");
+    stopGame(game);
+}
+
+TEST(Startup, TheShippedTexturesAllLoad)
+{
+    std::string folder = makeWorkFolder("shipped");
+    copyShippedTextures(folder);
+    GameProcess game;
+    ASSERT_TRUE(startGame(game, gamePath(), folder));
+    EXPECT_EQ(game.output, "");
+    closeWindow(game);
+    EXPECT_EQ(waitForExit(game), 0);
+    EXPECT_EQ(game.output, "Cleaning Up ...\nDone\n");
+    stopGame(game);
+}
+
+TEST(Startup, BothQuitKeysEndTheGameThroughTheCleanUp)
+{
+    for (char key : {'q', 'Q'}) {
+        std::string folder = makeWorkFolder("quit");
+        copyShippedTextures(folder);
+        GameProcess game;
+        ASSERT_TRUE(startGame(game, gamePath(), folder)) << key;
+        typeChar(game, key);
+        EXPECT_EQ(waitForExit(game), 0) << key;
+        EXPECT_EQ(game.output, "Cleaning Up ...\nDone\n") << key;
+        stopGame(game);
+    }
+}

@@ -1,0 +1,56 @@
+// vale6-screenshot FOLDER: runs the game on the shipped textures and map and
+// saves what its window shows, on a display that the caller provides (a
+// private Xvfb in scripts/screenshots.sh):
+//   FOLDER/game.png   the first frames, the player at the start by Brighton
+//   FOLDER/town.png   one step to the left: Brighton's town menu
+#include "gameProcess.h"
+#include "toolImage.h"
+
+#include <X11/keysym.h>
+#include <cstdio>
+#include <string>
+
+// The harness's programs run their own entry point; this one is the tool's.
+extern const int buildEditMode = 0;
+
+static bool saveCapture(GameProcess& game, const std::string& path)
+{
+    std::vector<uint32_t> capture = captureWindow(game);
+    Picture p = makePicture(640, 480, Rgba{0, 0, 0, 255});
+    for (size_t k = 0; k < capture.size(); ++k)
+        p.pixels[k] = Rgba{(uint8_t)(capture[k] >> 16), (uint8_t)(capture[k] >> 8), (uint8_t)capture[k], 255};
+    if (!writePicture(p, path)) {
+        std::fprintf(stderr, "vale6-screenshot: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("Wrote %s\n", path.c_str());
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vale6-screenshot FOLDER\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    std::string folder = makeWorkFolder("screenshot");
+    copyShippedTextures(folder);
+    writeBytes(folder + "/mymap.map", readBytes(sourceDir() + "/mymap.map"));
+
+    GameProcess game;
+    if (!startGame(game, gamePath(), folder)) {
+        std::fprintf(stderr, "vale6-screenshot: the game's window did not come up\n");
+        stopGame(game);
+        return 1;
+    }
+    settle(game, 1000);
+    bool ok = saveCapture(game, out + "/game.png");
+    pressKeysym(game, XK_Left);
+    settle(game, 500);
+    ok = saveCapture(game, out + "/town.png") && ok;
+    typeChar(game, 'q');
+    waitForExit(game);
+    stopGame(game);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,108 @@
+// The world generator: repeatable, and every world it makes is one the game
+// can be played in.
+#include "testGame.h"
+#include "toolsTestFiles.h"
+#include "worldGen.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+static std::vector<TileCode> currentMap()
+{
+    return std::vector<TileCode>(mapTiles, mapTiles + MAP_CELLS);
+}
+
+TEST(WorldGenerator, TheSameSeedGivesTheSameWorldAndAnotherSeedAnother)
+{
+    resetGame();
+    generateWorld(77);
+    std::vector<TileCode> first = currentMap();
+    generateWorld(78);
+    std::vector<TileCode> other = currentMap();
+    generateWorld(77);
+    EXPECT_TRUE(currentMap() == first);
+    EXPECT_FALSE(other == first);
+}
+
+// The shipped map is the default seed's world, byte for byte.
+TEST(WorldGenerator, ShippedMapIsTheDefaultSeedsWorld)
+{
+    resetGame();
+    generateWorld(DEFAULT_WORLD_SEED);
+    std::vector<unsigned char> shipped = fileBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map");
+    ASSERT_EQ(shipped.size(), (size_t)MAP_CELLS);
+    EXPECT_TRUE(std::vector<unsigned char>(mapTiles, mapTiles + MAP_CELLS) == shipped);
+}
+
+TEST(WorldGenerator, EveryWorldIsPlayable)
+{
+    for (uint32_t seed : {(uint32_t)DEFAULT_WORLD_SEED, 0u, 1u, 4242u, 4294967295u}) {
+        SCOPED_TRACE(seed);
+        resetGame();
+        generateWorld(seed);
+
+        // Only water, fitted shores and the terrain codes; never code 0 and
+        // never a figure's image as ground.
+        long counts[256] = {};
+        for (int i = 0; i < MAP_CELLS; ++i)
+            ++counts[mapTiles[i]];
+        for (int code = 0; code < 256; ++code)
+            if (code < TILE_WATER || code > TILE_TREASURE) {
+                EXPECT_EQ(counts[code], 0) << "code " << code;
+            }
+        EXPECT_GT(counts[TILE_WATER], 0);
+        for (int code = TILE_SHORE_R; code <= TILE_TREASURE; ++code)
+            EXPECT_GT(counts[code], 0) << "code " << code;
+
+        std::vector<int> walk = walkDistances(fixedPlaces[0].x, fixedPlaces[0].y);
+        for (const FixedPlace& p : fixedPlaces) {
+            EXPECT_TRUE(placeHolds(p, getTile(p.x, p.y))) << p.name << " holds " << (int)getTile(p.x, p.y);
+            EXPECT_GE(walk[p.y * MAP_SIDE + p.x], 0) << p.name << " cannot be walked to";
+        }
+        EXPECT_EQ(walk[499 * MAP_SIDE + 509], 1);   // Brighton is one step from the start
+
+        // More towns and castles than the named ones, all within reach.
+        int towns = 0, castles = 0;
+        for (int i = 0; i < MAP_CELLS; ++i) {
+            if (mapTiles[i] == TILE_TOWN || mapTiles[i] == TILE_CASTLE) {
+                EXPECT_GE(walk[i], 0) << "settlement at (" << i % MAP_SIDE << ", " << i / MAP_SIDE << ")";
+            }
+            towns += mapTiles[i] == TILE_TOWN;
+            castles += mapTiles[i] == TILE_CASTLE;
+        }
+        EXPECT_GE(towns, 4 + 10);
+        EXPECT_GE(castles, 1 + 3);
+
+        // The shore rule, run over the whole map, finds nothing to change.
+        std::vector<TileCode> before = currentMap();
+        for (int y = 0; y < MAP_SIDE; ++y)
+            for (int x = 0; x < MAP_SIDE; ++x)
+                setTile(x, y, TILE_SHORE_BL);
+        EXPECT_TRUE(currentMap() == before);
+
+        // The edge of the world is open sea.
+        for (int k = 0; k < MAP_SIDE; ++k) {
+            EXPECT_EQ(getTile(k, 0), TILE_WATER);
+            EXPECT_EQ(getTile(0, k), TILE_WATER);
+            EXPECT_EQ(getTile(k, MAP_SIDE - 1), TILE_WATER);
+            EXPECT_EQ(getTile(MAP_SIDE - 1, k), TILE_WATER);
+        }
+    }
+}
+
+// The first steps are on open plains: no forest (more encounters), water or
+// mountains within four cells of the start.
+TEST(WorldGenerator, TheStartLiesInOpenPlains)
+{
+    for (uint32_t seed : {(uint32_t)DEFAULT_WORLD_SEED, 9u}) {
+        resetGame();
+        generateWorld(seed);
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                int code = getTile(510 + dx, 499 + dy);
+                EXPECT_TRUE(code == TILE_PLAIN1 || code == TILE_PLAIN2 || code == TILE_TOWN ||
+                            code == TILE_TREASURE)
+                    << "seed " << seed << " (" << 510 + dx << ", " << 499 + dy << ") holds " << code;
+            }
+    }
+}

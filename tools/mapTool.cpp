@@ -1,0 +1,80 @@
+// vale6-map: looks at a map file.
+//
+//   vale6-map check FILE               size, codes, fixed places, shores;
+//                                      exit status 1 when it finds a fault
+//   vale6-map render FILE OUT.png      the whole map, one pixel per cell
+//   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
+//                                      drawn with the images in textures/
+#include "mapTool.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+extern const int buildEditMode = 0;
+
+static int usage()
+{
+    std::fprintf(stderr, "usage: vale6-map check FILE\n"
+                         "       vale6-map render FILE OUT.png\n"
+                         "       vale6-map region FILE X Y OUT.png\n");
+    return 2;
+}
+
+static bool readCoordinate(const char* text, int* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < -1000000 || v > 1000000)
+        return false;
+    *value = (int)v;
+    return true;
+}
+
+static bool canRead(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (f)
+        std::fclose(f);
+    else
+        std::fprintf(stderr, "vale6-map: cannot open %s\n", path);
+    return f != nullptr;
+}
+
+static int save(const Picture& p, const char* path)
+{
+    if (writePicture(p, path))
+        return 0;
+    std::fprintf(stderr, "vale6-map: cannot write %s\n", path);
+    return 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "check") == 0) {
+        MapReport report = checkMapFile(argv[2]);
+        if (report.fileBytes < 0) {
+            std::fprintf(stderr, "vale6-map: cannot open %s\n", argv[2]);
+            return 1;
+        }
+        printMapReport(report, stdout);
+        return report.problems ? 1 : 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "render") == 0) {
+        if (!canRead(argv[2]))
+            return 1;
+        loadMap(argv[2]);
+        return save(renderOverview(), argv[3]);
+    }
+    if (argc == 6 && std::strcmp(argv[1], "region") == 0) {
+        int x, y;
+        if (!readCoordinate(argv[3], &x) || !readCoordinate(argv[4], &y))
+            return usage();
+        if (!canRead(argv[2]))
+            return 1;
+        loadMap(argv[2]);
+        return save(renderRegion(x, y, "textures"), argv[5]);
+    }
+    return usage();
+}
