@@ -83,6 +83,9 @@ struct SoakSetup {
     std::string folder;
     std::string worldPath;
     GameState textures;   // only the texture fields are used
+    // Guides to the goals of a walk: the two dragons, then the named towns.
+    std::vector<int> guides[2 + NAMED_TOWN_COUNT];
+    int goalX[2 + NAMED_TOWN_COUNT], goalY[2 + NAMED_TOWN_COUNT];
     bool ready = false;
 };
 
@@ -127,6 +130,15 @@ void prepareSoak()
         ASSERT_TRUE(writeSoakWorld(setup.worldPath, 20240607u));
 
     resetGame();
+    loadMap(setup.worldPath.c_str());
+    int start = game.playerY * MAP_SIDE + game.playerX;
+    for (int g = 0; g < 2 + NAMED_TOWN_COUNT; ++g) {
+        setup.goalX[g] = g == 0 ? game.blueDragonX : g == 1 ? game.greenDragonX : namedTowns[g - 2].x;
+        setup.goalY[g] = g == 0 ? game.blueDragonY : g == 1 ? game.greenDragonY : namedTowns[g - 2].y;
+        setup.guides[g] = stepsTo(setup.goalX[g], setup.goalY[g]);
+        std::printf("Goal (%d, %d): %d steps from the start\n", setup.goalX[g], setup.goalY[g],
+                    setup.guides[g][start]);
+    }
     loadStartupTextures();
     ASSERT_EQ(game.tileTypeCount, TILE_CATALOGUE_SIZE);
     ASSERT_NE(game.playerTexture, 0u);
@@ -223,8 +235,7 @@ private:
     std::mt19937 rng;
     SoakCounts& c;
 
-    int goalX = 0, goalY = 0;
-    bool wander = true;
+    int goal = -1;   // index into setup.guides; -1 wanders
     bool pointerSynced = false;
     bool dragging = false;
     int heldButton = 0;
@@ -270,28 +281,18 @@ private:
             game.attack = game.defense = 150;
             game.playerMaxHp = game.playerHp = 1000;
         }
-        // Where the walk heads: a dragon, a named town, or nowhere.
-        int goal = champion ? 1 + below(2) : below(5);
-        wander = goal == 0;
-        if (goal == 1) {
-            goalX = game.blueDragonX;
-            goalY = game.blueDragonY;
-        } else if (goal == 2) {
-            goalX = game.greenDragonX;
-            goalY = game.greenDragonY;
-        } else {
-            const NamedTown& town = namedTowns[below(NAMED_TOWN_COUNT)];
-            goalX = town.x;
-            goalY = town.y;
-        }
+        // Where the walk heads: a dragon (always, for a champion), a named
+        // town, or nowhere.
+        int roll = below(5);
+        goal = champion ? below(2) : roll == 0 ? -1 : roll <= 2 ? below(2) : 2 + below(NAMED_TOWN_COUNT);
     }
 
-    // A frame every 8 to 24 events: software rendering takes a few msec a
+    // A frame every 4 to 12 events: software rendering takes a msec or two a
     // frame, and input comes in bursts between frames in the real game too.
     void frame()
     {
         eventsSinceFrame = 0;
-        framePeriod = 8 + below(17);
+        framePeriod = 4 + below(9);
         // Mostly a steady 60 frames a second; sometimes a stall of seconds,
         // sometimes of hours.
         int roll = below(1000);
@@ -313,12 +314,21 @@ private:
             glutMainLoopEvent();   // let the window take its own X events
     }
 
-    // The world view fills the window: nowhere in it does the clear colour
-    // show through.
+    // The frame is whole: the status panel, drawn after the world, shows its
+    // white field and black border; and the world view covers the window, so
+    // the clear colour does not show through it, unless a cell holds one of
+    // the figure images (codes 17..21), which are partly transparent.
     void checkPicture()
     {
-        readFromFront();
-        std::vector<uint32_t> view = readRegion(0, 70, 640, 300);
+        EXPECT_TRUE(nearColour(readPixel(620, 390), 0xFFFFFF)) << "frame " << c.frames;
+        EXPECT_TRUE(nearColour(readPixel(440, 430), 0x000000)) << "frame " << c.frames;
+        for (int j = 2; j < 12; ++j)
+            for (int i = 0; i < 20; ++i) {
+                int code = getTile(game.playerX - 10 + i, game.playerY - 7 + j);
+                if (code >= TILE_DRAGON_BLUE && code <= TILE_SLIME_BLUE)
+                    return;
+            }
+        std::vector<uint32_t> view = readRegion(0, 64, 640, 320);
         long clear = 0;
         for (uint32_t p : view)
             clear += nearColour(p, CLEAR_COLOUR, 1);
@@ -387,18 +397,26 @@ private:
 
     bool arrowsWithdrawn() const { return fakeArrowKeysWithdrawn > 0; }
 
-    // The arrow towards the goal most of the time, any arrow otherwise.
+    // Seven times in ten the arrow that brings the goal one step nearer,
+    // else (and without a goal or a way) any arrow.
     int steeredArrow()
     {
-        if (wander || below(10) < 3)
-            return KEY_LEFT + below(4);
-        int dx = goalX - game.playerX, dy = goalY - game.playerY;
-        if (dx == 0 && dy == 0)
-            return KEY_LEFT + below(4);
-        bool alongX = dy == 0 || (dx != 0 && below(2) == 0);
-        if (alongX)
-            return dx < 0 ? KEY_LEFT : KEY_RIGHT;
-        return dy < 0 ? KEY_DOWN : KEY_UP;
+        int anyArrow = KEY_LEFT + below(4);
+        if (goal < 0 || below(10) < 3)
+            return anyArrow;
+        const std::vector<int>& steps = setup.guides[goal];
+        if (game.playerX < 0 || game.playerX >= MAP_SIDE || game.playerY < 0 || game.playerY >= MAP_SIDE)
+            return anyArrow;
+        int here = steps[game.playerY * MAP_SIDE + game.playerX];
+        if (here <= 0)
+            return anyArrow;
+        static const int arrows[4][3] = {{KEY_LEFT, -1, 0}, {KEY_RIGHT, 1, 0}, {KEY_DOWN, 0, -1}, {KEY_UP, 0, 1}};
+        for (const auto& a : arrows) {
+            int x = game.playerX + a[1], y = game.playerY + a[2];
+            if (x >= 0 && x < MAP_SIDE && y >= 0 && y < MAP_SIDE && steps[y * MAP_SIDE + x] == here - 1)
+                return a[0];
+        }
+        return anyArrow;
     }
 
     void special(EventKind kind, const char* what, int key)
