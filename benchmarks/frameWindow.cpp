@@ -152,22 +152,8 @@ int main(int argc, char** argv)
 {
     Clock::time_point programStart = Clock::now();
 
-    // The game's start-up sequence, up to its main loop.
-    glutInit(&argc, argv);
-    FreeImage_Initialise(FALSE);
-    seedRandom(1);
-    glutInitWindowSize(game.windowWidth, game.windowHeight);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow("Vale-6");
-    glutDisplayFunc(onDisplay);
-    game.balloonTexture = loadTexture("textures/text_balloon.png");
-    game.clockBackTexture = loadTexture("textures/timeback.png");
-    game.playerTexture = loadTexture("textures/char1.png");
-    for (const char* path : tileImagePaths)
-        registerTileTexture(path);
-    glutSetCursor(GLUT_CURSOR_NONE);
-    setFixedDrawingState();
-    loadMap("mymap.map");
+    // The game's own start-up sequence, up to its main loop.
+    startUp(&argc, argv);
     double startupSeconds = secondsSince(programStart);
     onDisplay();
     glFinish();

@@ -111,8 +111,13 @@ double unitRandom();
 // startup.cpp — main's start-up sequence and the exit clean-up
 //------------------------------------------------------------------------------
 
-// Brings the whole game up and runs the main loop; returns only if the
-// windowing library's main loop does.
+// Brings the whole game up, up to the main loop: the exit clean-up, the
+// windowing and image libraries, the seed, the window and its callbacks, the
+// 25 images, the fixed drawing state and the map.
+void startUp(int* argc, char** argv);
+
+// startUp, then the main loop; returns only if the windowing library's main
+// loop does.
 int runGame(int argc, char** argv);
 
 // Registered with atexit: shuts the image library down and releases the map.

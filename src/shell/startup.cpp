@@ -23,10 +23,10 @@
 // program through exit when it cannot open a display).
 static int imageLibraryReady = 0;
 
-int runGame(int argc, char** argv)
+void startUp(int* argc, char** argv)
 {
     std::atexit(onExit);
-    glutInit(&argc, argv);
+    glutInit(argc, argv);
     // freeglut's default, made explicit: closing the window ends the program
     // through exit, which runs onExit.
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
@@ -57,6 +57,11 @@ int runGame(int argc, char** argv)
     glutSetCursor(GLUT_CURSOR_NONE);
     setFixedDrawingState();
     loadMap("mymap.map");
+}
+
+int runGame(int argc, char** argv)
+{
+    startUp(&argc, argv);
     glutMainLoop();
     return 0;
 }

@@ -6,29 +6,29 @@
 // cells are land: fitting many cells gives the same result in any order.
 #include "world/world.h"
 
+// The piece for every combination of land beside a water cell, indexed by
+// left * 8 + right * 4 + below * 2 + above; 0 where no land lies beside it.
+static const TileCode shorePieces[16] = {
+    0,             TILE_SHORE_T,  TILE_SHORE_B,  TILE_SHORE_B,    // no land left or right
+    TILE_SHORE_R,  TILE_SHORE_TR, TILE_SHORE_BR, TILE_SHORE_BR,   // land right
+    TILE_SHORE_L,  TILE_SHORE_TL, TILE_SHORE_BL, TILE_SHORE_BL,   // land left
+    TILE_SHORE_L,  TILE_SHORE_TL, TILE_SHORE_BL, TILE_SHORE_BL,   // land left and right
+};
+
 void fitShore(int x, int y)
 {
     if (x < 0 || x >= mapWidth || y < 0 || y >= mapHeight)
         return;
-    if (isLand(getTile(x, y)))
+    TileCode* cell = mapTiles + y * mapWidth + x;
+    if (isLand(*cell))
         return;
 
-    bool left = isLand(getTile(x - 1, y));
-    bool right = isLand(getTile(x + 1, y));
-    bool below = isLand(getTile(x, y - 1));
-    bool above = isLand(getTile(x, y + 1));
-
-    TileCode piece;
-    if (left)
-        piece = below ? TILE_SHORE_BL : above ? TILE_SHORE_TL : TILE_SHORE_L;
-    else if (right)
-        piece = below ? TILE_SHORE_BR : above ? TILE_SHORE_TR : TILE_SHORE_R;
-    else if (below)
-        piece = TILE_SHORE_B;
-    else if (above)
-        piece = TILE_SHORE_T;
-    else
-        return;   // no land beside it: the cell keeps its code
-
-    mapTiles[y * mapWidth + x] = piece;
+    // Neighbours off the map read 0 and so count as water.
+    int left = isLand(getTile(x - 1, y));
+    int right = isLand(getTile(x + 1, y));
+    int below = isLand(getTile(x, y - 1));
+    int above = isLand(getTile(x, y + 1));
+    TileCode piece = shorePieces[left * 8 + right * 4 + below * 2 + above];
+    if (piece)
+        *cell = piece;   // else the cell keeps its code
 }

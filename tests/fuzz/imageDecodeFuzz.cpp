@@ -2,6 +2,7 @@
 // half. decodeImage must never crash, leak or touch memory outside its
 // buffers, whatever the file holds; when it hands back pixels, the buffer is
 // exactly width x height x 4 bytes with both sides within the loader's limit.
+#include "fuzzGame.h"
 #include "render/render.h"
 
 #include <FreeImage.h>
@@ -12,44 +13,31 @@
 #include <string>
 #include <unistd.h>
 
-static void shutDown();
+static void shutDown()
+{
+    FreeImage_DeInitialise();
+}
 
-// The image library comes up once per process, as at start-up; the file is
-// one per process, so that parallel fuzzing jobs do not share it.
+// The image library comes up once per process, as at start-up.
 static const std::string& imagePath()
 {
     static const std::string path = [] {
         FreeImage_Initialise(FALSE);
         std::atexit(shutDown);
-        const char* folder = std::getenv("TMPDIR");
-        return std::string(folder && *folder ? folder : "/tmp") + "/vale6-fuzz-" + std::to_string(getpid()) + ".png";
+        return fuzzInputPath(".png");
     }();
     return path;
 }
 
-static void shutDown()
-{
-    unlink(imagePath().c_str());
-    FreeImage_DeInitialise();
-}
-
 static void check(bool ok, const char* what)
 {
-    if (!ok) {
-        std::fprintf(stderr, "imageDecodeFuzz: %s\n", what);
-        std::abort();
-    }
+    fuzzCheck(ok, "imageDecodeFuzz", what);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(imagePath().c_str(), "wb");
-    if (!file)
+    if (!writeFuzzInput(imagePath(), data, size))
         return 0;
-    size_t wrote = size ? std::fwrite(data, 1, size, file) : 0;
-    std::fclose(file);
-    if (wrote != size)
-        return 0;   // a full disk is no finding
 
     int width = -1, height = -1;
     unsigned char* pixels = decodeImage(imagePath().c_str(), &width, &height);

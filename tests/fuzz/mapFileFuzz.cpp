@@ -1,6 +1,7 @@
 // Fuzz target: any bytes, of any length, as the map file. After loadMap the
 // map must be exactly 1000 x 1000, the cells the file covers must hold its
 // bytes in order and every other cell must be 0.
+#include "fuzzGame.h"
 #include "world/world.h"
 
 #include <cstdint>
@@ -10,41 +11,22 @@
 #include <string>
 #include <unistd.h>
 
-static void removeMapFile();
-
 // One file per process, so that parallel fuzzing jobs do not share it.
 static const std::string& mapPath()
 {
-    static const std::string path = [] {
-        const char* folder = std::getenv("TMPDIR");
-        std::atexit(removeMapFile);
-        return std::string(folder && *folder ? folder : "/tmp") + "/vale6-fuzz-" + std::to_string(getpid()) + ".map";
-    }();
+    static const std::string path = fuzzInputPath(".map");
     return path;
-}
-
-static void removeMapFile()
-{
-    unlink(mapPath().c_str());
 }
 
 static void check(bool ok, const char* what)
 {
-    if (!ok) {
-        std::fprintf(stderr, "mapFileFuzz: %s\n", what);
-        std::abort();
-    }
+    fuzzCheck(ok, "mapFileFuzz", what);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(mapPath().c_str(), "wb");
-    if (!file)
+    if (!writeFuzzInput(mapPath(), data, size))
         return 0;
-    size_t wrote = size ? std::fwrite(data, 1, size, file) : 0;
-    std::fclose(file);
-    if (wrote != size)
-        return 0;   // a full disk is no finding
 
     // Whatever the map held before must not show through.
     if (mapTiles)
