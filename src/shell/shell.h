@@ -116,6 +116,10 @@ double unitRandom();
 // 25 images, the fixed drawing state and the map.
 void startUp(int* argc, char** argv);
 
+// Loads the 25 images into their fields and the texture table; needs the
+// window's graphics context and the image library.
+void loadStartUpImages();
+
 // startUp, then the main loop; returns only if the windowing library's main
 // loop does.
 int runGame(int argc, char** argv);

@@ -23,6 +23,20 @@
 // program through exit when it cannot open a display).
 static int imageLibraryReady = 0;
 
+// The 25 images, in their order: the three single images, then the tile
+// images in code order, each taking its slot even when it fails to load.
+void loadStartUpImages()
+{
+    for (unsigned int& slot : game.tileTextures)
+        slot = 0;
+    game.tileTypeCount = 0;
+    game.balloonTexture = loadTexture("textures/text_balloon.png");
+    game.clockBackTexture = loadTexture("textures/timeback.png");
+    game.playerTexture = loadTexture("textures/char1.png");
+    for (const char* path : tileImagePaths)
+        registerTileTexture(path);
+}
+
 void startUp(int* argc, char** argv)
 {
     std::atexit(onExit);
@@ -46,13 +60,7 @@ void startUp(int* argc, char** argv)
     glutMotionFunc(onMotion);
     glutMouseFunc(onMouse);
 
-    for (unsigned int& slot : game.tileTextures)
-        slot = 0;
-    game.balloonTexture = loadTexture("textures/text_balloon.png");
-    game.clockBackTexture = loadTexture("textures/timeback.png");
-    game.playerTexture = loadTexture("textures/char1.png");
-    for (const char* path : tileImagePaths)
-        registerTileTexture(path);
+    loadStartUpImages();
 
     glutSetCursor(GLUT_CURSOR_NONE);
     setFixedDrawingState();

@@ -3,6 +3,7 @@
 // window, draws, and ends in order on 'q'; a save that fails leaves the old
 // map exactly as it was and says so on the console.
 #include "gameProcess.h"
+#include "testGame.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The map editor end to end: the real vale6-editor on a virtual X server,
 // driven with real mouse and key events, and the map file it saves.
 #include "gameProcess.h"
+#include "testGame.h"
 
 #include <X11/keysym.h>
 #include <chrono>

@@ -11,6 +11,7 @@
 // with the same bitmap fonts, before the game starts; menus by their
 // selection markers.
 #include "gameProcess.h"
+#include "testGame.h"
 #include "glTestWindow.h"
 #include "rules/rules.h"
 

@@ -87,12 +87,6 @@ static bool fileExists(const char* path)
     return access(path, F_OK) == 0;
 }
 
-static std::vector<TileCode> readFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<TileCode>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 //------------------------------------------------------------------------------
 // Mouse
 //------------------------------------------------------------------------------
@@ -387,7 +381,7 @@ TEST(EditorKeys, NewMapThenSaveWritesOneMillionZeroBytes)
 
     EXPECT_FALSE(fileExists("mymap.map"));
     pressKey('S');
-    EXPECT_TRUE(readFile("mymap.map") == std::vector<TileCode>(MAP_CELLS, 0));
+    EXPECT_TRUE(readBytes("mymap.map") == std::vector<TileCode>(MAP_CELLS, 0));
 }
 
 TEST(EditorKeys, SaveWritesThePaintedMapByteForByte)
@@ -401,7 +395,7 @@ TEST(EditorKeys, SaveWritesThePaintedMapByteForByte)
     }
     poke(999, 999, 42);
     pressKey('S');
-    std::vector<TileCode> saved = readFile("mymap.map");
+    std::vector<TileCode> saved = readBytes("mymap.map");
     ASSERT_EQ(saved.size(), (size_t)MAP_CELLS);
     EXPECT_TRUE(saved == snapshot());
     EXPECT_EQ(saved[495 * 1000 + 500], TILE_FOREST);
@@ -475,7 +469,7 @@ TEST(EditorKeys, CommandsWorkWithMenusOpenInAFightAndAfterTheGameEnds)
         pressKey('S');
         EXPECT_EQ(getTile(502, 500), TILE_PLAIN1) << m.name;
         EXPECT_EQ(getTile(501, 500), TILE_SHORE_L) << m.name;   // land on both sides: left wins
-        EXPECT_EQ(readFile("mymap.map").size(), (size_t)MAP_CELLS) << m.name;
+        EXPECT_EQ(readBytes("mymap.map").size(), (size_t)MAP_CELLS) << m.name;
         pressKey('M');
         EXPECT_EQ(getTile(500, 500), 0) << m.name;
         // None of the editor keys touched a menu or the fight.

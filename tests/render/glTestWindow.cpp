@@ -125,10 +125,3 @@ std::vector<uint32_t> solidImage(int w, int h, uint32_t argb)
     return std::vector<uint32_t>((size_t)w * h, argb);
 }
 
-std::string testFolder(const char* name)
-{
-    std::string pattern = std::string("/tmp/vale6-") + name + "-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        std::abort();
-    return pattern;
-}

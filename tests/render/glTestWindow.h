@@ -49,5 +49,4 @@ bool writeTestPng(const std::string& path, int w, int h, const std::vector<uint3
 // A w x h image of one colour, for writeTestPng.
 std::vector<uint32_t> solidImage(int w, int h, uint32_t argb);
 
-// A folder of its own under /tmp for one test program's files.
-std::string testFolder(const char* name);
+// Folders and files for tests: testFolder, readBytes, writeBytes of testGame.h.

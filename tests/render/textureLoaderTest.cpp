@@ -45,18 +45,6 @@ static void saveOrFail(FIBITMAP* dib, FREE_IMAGE_FORMAT format, const std::strin
     FreeImage_Unload(dib);
 }
 
-static void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
-}
-
-static std::vector<unsigned char> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class TextureLoader : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { FreeImage_Initialise(FALSE); }
@@ -144,10 +132,10 @@ TEST_F(TextureLoader, TheContentsDecideNotTheName)
 TEST_F(TextureLoader, TruncatedMissingAndEmptyFilesGiveNothing)
 {
     ASSERT_TRUE(writeTestPng(file("whole.png"), 64, 64, solidImage(64, 64, 0xFF102030), 24));
-    std::vector<unsigned char> bytes = fileBytes(file("whole.png"));
+    std::vector<unsigned char> bytes = readBytes(file("whole.png"));
     bytes.resize(bytes.size() / 2);
-    writeFileBytes(file("truncated.png"), bytes);
-    writeFileBytes(file("empty.png"), {});
+    writeBytes(file("truncated.png"), bytes);
+    writeBytes(file("empty.png"), {});
     int w = -1, h = -1;
     EXPECT_EQ(decodeImage(file("truncated.png").c_str(), &w, &h), nullptr);
     EXPECT_EQ(decodeImage(file("empty.png").c_str(), &w, &h), nullptr);
@@ -199,8 +187,8 @@ static std::vector<unsigned char> pngClaiming(uint32_t width, uint32_t height)
 
 TEST_F(TextureLoader, AHeaderClaimingAnAbsurdSizeIsAMissingImage)
 {
-    writeFileBytes(file("huge.png"), pngClaiming(100000, 100000));
-    writeFileBytes(file("wide.png"), pngClaiming(IMAGE_MAX_SIDE + 1, 1));
+    writeBytes(file("huge.png"), pngClaiming(100000, 100000));
+    writeBytes(file("wide.png"), pngClaiming(IMAGE_MAX_SIDE + 1, 1));
     int w = 0, h = 0;
     EXPECT_EQ(decodeImage(file("huge.png").c_str(), &w, &h), nullptr);
     EXPECT_EQ(decodeImage(file("wide.png").c_str(), &w, &h), nullptr);
@@ -248,7 +236,7 @@ TEST_F(TextureUpload, AMissingImageIsOneConsoleLineAndTextureZero)
     EXPECT_EQ(texture, 0u);
     EXPECT_EQ(said, "Texture " + path + " is missing.\n");
 
-    writeFileBytes(file("huge-too.png"), pngClaiming(100000, 100000));
+    writeBytes(file("huge-too.png"), pngClaiming(100000, 100000));
     testing::internal::CaptureStdout();
     texture = loadTexture(file("huge-too.png").c_str());
     said = testing::internal::GetCapturedStdout();

@@ -91,18 +91,6 @@ struct SoakSetup {
 
 SoakSetup setup;
 
-void loadStartupTextures()
-{
-    // As start-up does it, in its order, once the window exists.
-    for (unsigned int& slot : game.tileTextures)
-        slot = 0;
-    game.balloonTexture = loadTexture("textures/text_balloon.png");
-    game.clockBackTexture = loadTexture("textures/timeback.png");
-    game.playerTexture = loadTexture("textures/char1.png");
-    for (const char* path : tileImagePaths)
-        registerTileTexture(path);
-}
-
 void restoreTextures()
 {
     std::memcpy(game.tileTextures, setup.textures.tileTextures, sizeof game.tileTextures);
@@ -139,7 +127,7 @@ void prepareSoak()
         std::printf("Goal (%d, %d): %d steps from the start\n", setup.goalX[g], setup.goalY[g],
                     setup.guides[g][start]);
     }
-    loadStartupTextures();
+    loadStartUpImages();
     ASSERT_EQ(game.tileTypeCount, TILE_CATALOGUE_SIZE);
     ASSERT_NE(game.playerTexture, 0u);
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)

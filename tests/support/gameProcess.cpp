@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,19 +41,6 @@ std::string makeWorkFolder(const std::string& name)
     char* made = mkdtemp(&pattern[0]);
     EXPECT_NE(made, nullptr) << "cannot make a work folder: " << std::strerror(errno);
     return pattern;
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void copyShippedTextures(const std::string& folder)

@@ -29,9 +29,7 @@ std::string makeWorkFolder(const std::string& name);
 // Copies the repository's textures/ into folder/textures.
 void copyShippedTextures(const std::string& folder);
 
-// Writes bytes to a file, creating or replacing it.
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readBytes(const std::string& path);
+// Files: readBytes and writeBytes of testGame.h.
 
 // Starts program in folder and waits until its window is on screen and has
 // drawn (up to timeoutMs). Returns false if no window came.

@@ -1,5 +1,10 @@
 #include "testGame.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
 // The tests build the game program: editMode starts at 0; a test that needs
 // the editor sets game.editMode itself.
 extern const int buildEditMode = 0;
@@ -31,4 +36,26 @@ void resetGame()
     releaseMap();
     newMap();
     installFakePlatform();
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    out.close();
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string testFolder(const char* name)
+{
+    std::string pattern = std::string("/tmp/vale6-") + name + "-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        std::abort();
+    return pattern;
 }

@@ -2,7 +2,6 @@
 #include "art.h"
 #include "render/render.h"
 #include "testGame.h"
-#include "toolsTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -44,7 +43,7 @@ struct ArtFolder : ::testing::Test {
     static std::string folder;
     static void SetUpTestSuite()
     {
-        folder = scratchFolder();
+        folder = testFolder("tools");
         ASSERT_EQ(writeAllArt(folder), 0);
     }
     LoadedImage load(const char* file)
@@ -142,9 +141,9 @@ TEST_F(ArtFolder, StraightCoastsJoinAcrossCells)
 TEST_F(ArtFolder, ShippedTexturesAreTheGeneratorsOutput)
 {
     for (const ArtImage& art : artImages) {
-        std::vector<unsigned char> shipped = fileBytes(std::string(VALE6_SOURCE_DIR) + "/textures/" + art.file);
+        std::vector<unsigned char> shipped = readBytes(std::string(VALE6_SOURCE_DIR) + "/textures/" + art.file);
         EXPECT_FALSE(shipped.empty()) << art.file;
-        EXPECT_TRUE(shipped == fileBytes(folder + "/" + art.file)) << art.file;
+        EXPECT_TRUE(shipped == readBytes(folder + "/" + art.file)) << art.file;
     }
 }
 

@@ -3,7 +3,6 @@
 #include "art.h"
 #include "mapTool.h"
 #include "testGame.h"
-#include "toolsTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -56,7 +55,7 @@ std::string craftedMap()
     mapTiles[470 * MAP_SIDE + 524] = TILE_WATER;     // should be shore-r
     mapTiles[470 * MAP_SIDE + 526] = TILE_SHORE_T;   // should be shore-l
     mapTiles[0] = TILE_UNKNOWN;
-    std::string path = scratchFolder() + "/crafted.map";
+    std::string path = testFolder("tools") + "/crafted.map";
     saveCurrentMap(path);
     return path;
 }
@@ -121,7 +120,7 @@ TEST(MapCheck, ExitStatusTellsWhetherTheMapIsSound)
 TEST(MapCheck, AShortFileIsAFaultEvenWhenWhatItHoldsIsSound)
 {
     resetGame();
-    std::string path = scratchFolder() + "/short.map";
+    std::string path = testFolder("tools") + "/short.map";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite("\x0c\x0c\x0c", 1, 3, f);
@@ -161,7 +160,7 @@ TEST(MapPictures, OverviewIsUprightWithOnePixelPerCell)
 TEST(MapPictures, RegionDrawsCellsAsTheGameShowsThem)
 {
     resetGame();
-    std::string textures = scratchFolder();
+    std::string textures = testFolder("tools");
     ASSERT_EQ(writeAllArt(textures), 0);
     // The view around (100, 100) has (100, 100) on view cell (10, 7), whose
     // top-left pixel is (320, 224) counted from the picture's top.

@@ -8,6 +8,7 @@
 
 #include <X11/keysym.h>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 // The harness's programs run their own entry point; this one is the tool's.
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     std::string out = argv[1];
     std::string folder = makeWorkFolder("screenshot");
     copyShippedTextures(folder);
-    writeBytes(folder + "/mymap.map", readBytes(sourceDir() + "/mymap.map"));
+    std::filesystem::copy_file(sourceDir() + "/mymap.map", folder + "/mymap.map");
 
     GameProcess game;
     if (!startGame(game, gamePath(), folder)) {

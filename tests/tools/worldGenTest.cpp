@@ -1,7 +1,6 @@
 // The world generator: repeatable, and every world it makes is one the game
 // can be played in.
 #include "testGame.h"
-#include "toolsTestFiles.h"
 #include "worldGen.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +28,7 @@ TEST(WorldGenerator, ShippedMapIsTheDefaultSeedsWorld)
 {
     resetGame();
     generateWorld(DEFAULT_WORLD_SEED);
-    std::vector<unsigned char> shipped = fileBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map");
+    std::vector<unsigned char> shipped = readBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map");
     ASSERT_EQ(shipped.size(), (size_t)MAP_CELLS);
     EXPECT_TRUE(std::vector<unsigned char>(mapTiles, mapTiles + MAP_CELLS) == shipped);
 }

@@ -15,26 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-static std::string freshFolder()
-{
-    std::string pattern = ::testing::TempDir() + "vale6-map-XXXXXX";
-    EXPECT_NE(mkdtemp(&pattern[0]), nullptr);
-    return pattern;
-}
-
-static void writeFile(const std::string& path, const std::vector<TileCode>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
-    ASSERT_TRUE(out.good());
-}
-
-static std::vector<TileCode> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<TileCode>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 static std::vector<TileCode> pattern(size_t length)
 {
     std::vector<TileCode> bytes(length);
@@ -55,11 +35,11 @@ static int filesIn(const std::string& folder)
 
 TEST(MapFile, FilesOfEveryLengthFillTheCellsTheyCover)
 {
-    std::string folder = freshFolder();
+    std::string folder = testFolder("map");
     for (size_t length : {0ul, 10ul, 999999ul, 1000000ul, 1500000ul}) {
         std::string path = folder + "/len.map";
         std::vector<TileCode> bytes = pattern(length);
-        writeFile(path, bytes);
+        writeBytes(path, bytes);
         resetGame();
         for (int k = 0; k < MAP_CELLS; ++k)
             mapTiles[k] = 99;   // loading must replace, not merge
@@ -70,7 +50,7 @@ TEST(MapFile, FilesOfEveryLengthFillTheCellsTheyCover)
             ASSERT_EQ(mapTiles[k], k < length ? bytes[k] : 0) << "length " << length << " cell " << k;
     }
     // The ten bytes of a 10-byte file are cells (0, 0) to (9, 0).
-    writeFile(folder + "/ten.map", pattern(10));
+    writeBytes(folder + "/ten.map", pattern(10));
     loadMap((folder + "/ten.map").c_str());
     EXPECT_EQ(getTile(9, 0), pattern(10)[9]);
     EXPECT_EQ(getTile(10, 0), 0);
@@ -79,7 +59,7 @@ TEST(MapFile, FilesOfEveryLengthFillTheCellsTheyCover)
 
 TEST(MapFile, MissingFileOrFolderLeavesAFreshEmptyMap)
 {
-    std::string folder = freshFolder();
+    std::string folder = testFolder("map");
     resetGame();
     setTile(1, 1, TILE_FOREST);
     loadMap((folder + "/no-such.map").c_str());
@@ -95,20 +75,20 @@ TEST(MapFile, MissingFileOrFolderLeavesAFreshEmptyMap)
 
 TEST(MapFile, SaveAndReloadIsByteIdentical)
 {
-    std::string folder = freshFolder();
+    std::string folder = testFolder("map");
     std::string in = folder + "/in.map", out = folder + "/out.map";
     std::vector<TileCode> bytes = pattern(MAP_CELLS);
-    writeFile(in, bytes);
+    writeBytes(in, bytes);
     resetGame();
     loadMap(in.c_str());
     EXPECT_EQ(getTile(999, 999), bytes.back());
     saveMap(out.c_str());
-    EXPECT_EQ(readFile(out), bytes);
+    EXPECT_EQ(readBytes(out), bytes);
     // Saving over an existing file replaces it whole, and leaves no
     // temporary file behind.
     setTile(0, 0, 250);
     saveMap(out.c_str());
-    std::vector<TileCode> again = readFile(out);
+    std::vector<TileCode> again = readBytes(out);
     ASSERT_EQ(again.size(), (size_t)MAP_CELLS);
     EXPECT_EQ(again[0], 250);
     EXPECT_EQ(filesIn(folder), 2);
@@ -116,16 +96,16 @@ TEST(MapFile, SaveAndReloadIsByteIdentical)
 
 TEST(MapFile, AFreshMapSavesAsAMillionZeroBytes)
 {
-    std::string folder = freshFolder();
+    std::string folder = testFolder("map");
     resetGame();
     saveMap((folder + "/zero.map").c_str());
-    EXPECT_EQ(readFile(folder + "/zero.map"), std::vector<TileCode>(MAP_CELLS, 0));
+    EXPECT_EQ(readBytes(folder + "/zero.map"), std::vector<TileCode>(MAP_CELLS, 0));
 }
 
 TEST(MapFile, SaveKeepsThePermissionsOfTheFileItReplaces)
 {
-    std::string folder = freshFolder(), path = folder + "/mymap.map";
-    writeFile(path, pattern(MAP_CELLS));
+    std::string folder = testFolder("map"), path = folder + "/mymap.map";
+    writeBytes(path, pattern(MAP_CELLS));
     chmod(path.c_str(), 0640);
     resetGame();
     saveMap(path.c_str());
@@ -145,7 +125,7 @@ static void expectFailedSaveKeepsOldMap(const std::string& folder, const std::st
     ::testing::internal::CaptureStdout();
     saveMap(path.c_str());
     std::string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(filesIn(folder), filesBefore);
     EXPECT_EQ(console.rfind("The map was not saved to " + path + ": ", 0), 0u) << console;
     EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1);
@@ -153,9 +133,9 @@ static void expectFailedSaveKeepsOldMap(const std::string& folder, const std::st
 
 TEST(MapFile, ASaveThatFailsHalfWayLeavesTheOldFileUntouched)
 {
-    std::string folder = freshFolder(), path = folder + "/mymap.map";
+    std::string folder = testFolder("map"), path = folder + "/mymap.map";
     std::vector<TileCode> old = pattern(MAP_CELLS);
-    writeFile(path, old);
+    writeBytes(path, old);
 
     // The file-size limit stops the write a third of the way through, as a
     // full disk would.
@@ -171,7 +151,7 @@ TEST(MapFile, ASaveThatFailsHalfWayLeavesTheOldFileUntouched)
 
 TEST(MapFile, ASaveIntoAFolderThatCannotBeWrittenLeavesTheOldFileUntouched)
 {
-    std::string folder = freshFolder(), path = folder + "/mymap.map";
+    std::string folder = testFolder("map"), path = folder + "/mymap.map";
     std::vector<TileCode> old = pattern(MAP_CELLS);
     bool mounted = false;
     if (geteuid() == 0) {
@@ -179,10 +159,10 @@ TEST(MapFile, ASaveIntoAFolderThatCannotBeWrittenLeavesTheOldFileUntouched)
         if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0)
             GTEST_SKIP() << "cannot mount a file system here";
         mounted = true;
-        writeFile(path, old);
+        writeBytes(path, old);
         ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0);
     } else {
-        writeFile(path, old);
+        writeBytes(path, old);
         chmod(folder.c_str(), 0555);
     }
     expectFailedSaveKeepsOldMap(folder, path, old);
@@ -194,7 +174,7 @@ TEST(MapFile, ASaveIntoAFolderThatCannotBeWrittenLeavesTheOldFileUntouched)
 
 TEST(MapFile, ASaveOverAFolderFailsAndKeepsTheFolder)
 {
-    std::string folder = freshFolder(), path = folder + "/mymap.map";
+    std::string folder = testFolder("map"), path = folder + "/mymap.map";
     mkdir(path.c_str(), 0755);
     resetGame();
     ::testing::internal::CaptureStdout();
