@@ -9,25 +9,26 @@
 
 #include <GL/freeglut.h>
 
+// The box's corners, counter-clockwise from the lower left, as one primitive.
+static void box(GLenum primitive, int x, int y, int w, int h)
+{
+    glBegin(primitive);
+    glVertex2i(x, y);
+    glVertex2i(x + w, y);
+    glVertex2i(x + w, y + h);
+    glVertex2i(x, y + h);
+    glEnd();
+}
+
 // Leaves the colour black and the line width 3; the editor's pointer arrow
 // inherits that width when no cell box was drawn earlier in the frame.
 void drawPanel(int x, int y, int w, int h)
 {
     glColor3f(1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex2i(x, y);
-    glVertex2i(x + w, y);
-    glVertex2i(x + w, y + h);
-    glVertex2i(x, y + h);
-    glEnd();
+    box(GL_QUADS, x, y, w, h);
     glLineWidth(3.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
-    glBegin(GL_LINE_LOOP);
-    glVertex2i(x, y);
-    glVertex2i(x + w, y);
-    glVertex2i(x + w, y + h);
-    glVertex2i(x, y + h);
-    glEnd();
+    box(GL_LINE_LOOP, x, y, w, h);
 }
 
 // selected -1 draws no marker. The marker is a black triangle pointing right,

@@ -86,7 +86,6 @@ extern const Dragon dragons[DRAGON_COUNT];
 // Sets up a slime with the player's own attack and defense and plays its
 // sneak attack. Draws, in order: kind, hit points, the tie-break when attack
 // equals defense, then the sneak attack's damage and hit test.
-
 void startRandomEncounter();
 
 // DRAGON_BLUE or DRAGON_GREEN at full strength; replaces a slime that the
