@@ -54,21 +54,22 @@ static void drawMonster()
 
 // The editor's pointer: a dark red arrow, tip at the mouse, pointing down and
 // to the right, outlined in light grey with the line width left in force.
-static void drawPointerArrow()
+static void pointerArrow(GLenum primitive)
 {
     float px = game.pointerX, py = game.pointerY;
+    glBegin(primitive);
+    glVertex2f(px, py);
+    glVertex2f(px + 10, py - 20);
+    glVertex2f(px + 20, py - 10);
+    glEnd();
+}
+
+static void drawPointerArrow()
+{
     glColor3f(0.8f, 0.0f, 0.0f);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(px, py);
-    glVertex2f(px + 10, py - 20);
-    glVertex2f(px + 20, py - 10);
-    glEnd();
+    pointerArrow(GL_TRIANGLES);
     glColor3f(0.8f, 0.8f, 0.8f);
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(px, py);
-    glVertex2f(px + 10, py - 20);
-    glVertex2f(px + 20, py - 10);
-    glEnd();
+    pointerArrow(GL_LINE_LOOP);
 }
 
 void onDisplay()
