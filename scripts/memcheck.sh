@@ -29,6 +29,7 @@ if [ "${1:-}" = "--drive" ]; then
   if [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ]; then
     export LIBGL_ALWAYS_SOFTWARE=1
   else
+    unset LIBGL_ALWAYS_SOFTWARE
     export LIBGL_ALWAYS_INDIRECT=1
   fi
   LD_PRELOAD="$folder/countFrames.so" valgrind --tool=memcheck --error-exitcode=99 \
@@ -100,27 +101,6 @@ __attribute__((destructor)) static void reportFrames(void)
 SHIM
 cc -shared -fPIC -O2 -o "$work/countFrames.so" "$work/countFrames.c" -ldl
 
-# A private virtual X server, as tests/support/with-xvfb.sh starts one, with
-# indirect GLX allowed (+iglx).
-withServer() {
-  fifo=$(mktemp -u /tmp/vale6-memcheck-xvfb.XXXXXX)
-  mkfifo "$fifo"
-  Xvfb -displayfd 4 +iglx -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$fifo" >/dev/null 2>&1 &
-  xvfb=$!
-  display=$(head -n 1 "$fifo")
-  rm -f "$fifo"
-  if [ -z "$display" ]; then
-    echo "memcheck: the virtual X server did not start" >&2
-    kill "$xvfb" 2>/dev/null
-    return 1
-  fi
-  serverStatus=0
-  DISPLAY=":$display" "$@" || serverStatus=$?
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null || true
-  return "$serverStatus"
-}
-
 failed=0
 for kind in game editor; do
   folder="$work/$kind"
@@ -138,7 +118,8 @@ for kind in game editor; do
 
   started=$(date +%s)
   status=0
-  withServer "$0" --drive "$program" "$folder" "$kind" || status=$?
+  # A private virtual X server that allows indirect GLX.
+  VALE6_XVFB_OPTIONS=+iglx tests/support/with-xvfb.sh "$0" --drive "$program" "$folder" "$kind" || status=$?
   seconds=$(($(date +%s) - started))
   frames=$(sed -n 's/^memcheck: \([0-9]*\) frames drawn$/\1/p' "$folder/console.txt")
   summary=$(grep -E 'ERROR SUMMARY|definitely lost:|used_suppression' "$folder/valgrind.log" |
