@@ -1,16 +1,12 @@
 //------------------------------------------------------------------------------
-// The world generator and what it shares with the map tool: the places the
-// game fixes by their coordinates, and walking distances over the map.
+// What the tools share about a world: the places the game fixes by their
+// coordinates, and walking distances over the map.
 //------------------------------------------------------------------------------
 #pragma once
 
 #include "world/world.h"
 
-#include <cstdint>
 #include <vector>
-
-// The seed of the shipped "mymap.map".
-enum : uint32_t { DEFAULT_WORLD_SEED = 6061 };
 
 // What a fixed place must hold.
 enum PlaceKind {
@@ -38,9 +34,3 @@ bool placeHolds(const FixedPlace& place, int code);
 // cells (code 11 and above) that share a side; -1 where no walk leads, and
 // everywhere when (x, y) itself cannot be stood on. Reads the game's map.
 std::vector<int> walkDistances(int x, int y);
-
-// Builds the whole world from seed into the game's map (releasing the cells
-// it held). The same seed always gives the same map. Only codes 1..16 are
-// written, the shores are fitted by setTile, and every fixed place holds and
-// can be walked to from the start.
-void generateWorld(uint32_t seed);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolImage.h"
-#include "worldGen.h"
+#include "places.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // Fixed places and walking distances.
-#include "worldGen.h"
+#include "places.h"
 
 #include <deque>
 
