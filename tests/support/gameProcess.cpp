@@ -152,6 +152,24 @@ void settle(GameProcess& game, int ms)
     readOutput(game);
 }
 
+bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeoutMs)
+{
+    long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        readOutput(game);
+        if (holds())
+            return true;
+        if (nowMs() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool waitForOutput(GameProcess& game, const std::string& text, int timeoutMs)
+{
+    return waitUntil(game, [&] { return game.output.find(text) != std::string::npos; }, timeoutMs);
+}
+
 static void focus(GameProcess& game)
 {
     XSetInputFocus(X(game), game.window, RevertToParent, CurrentTime);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -38,6 +39,13 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
 
 // Lets the program run for a while, collecting its output.
 void settle(GameProcess& game, int ms = 150);
+
+// Collects the program's output and asks holds() again and again until it is
+// true or timeoutMs have passed; returns its last answer. Tests wait for what
+// they need to see through these, never for a fixed time.
+bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeoutMs = 10000);
+// Waits until the program's output contains text.
+bool waitForOutput(GameProcess& game, const std::string& text, int timeoutMs = 10000);
 
 // Keyboard: a character as typed (Shift is pressed for 'Q', 'M', 'S' and the
 // like), or an X keysym such as XK_Return, XK_Up, XK_F1.
