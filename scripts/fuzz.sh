@@ -14,34 +14,13 @@ seconds=${1:-60}
 case "$seconds" in
   ''|*[!0-9]*) echo "usage: $0 [seconds per target]" >&2; exit 2 ;;
 esac
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
-
-targets=$(for f in tests/fuzz/*Fuzz.cpp; do basename "$f" .cpp; done)
-
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVALE6_FUZZ=ON -DVALE6_TOOLS=OFF -DVALE6_TESTS=ON >/dev/null
-# shellcheck disable=SC2086
-cmake --build build-fuzz -j "$jobs" --target vale6-fuzz-seeds $targets
-
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+. scripts/fuzz-setup.sh
+fuzzBuild
 
 status=0
 summary=""
 for target in $targets; do
-  corpus="build-fuzz/corpus/$target"
-  artifacts="build-fuzz/artifacts/$target"
-  mkdir -p "$corpus" "$artifacts"
-  cp tests/fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
-  options=""
-  case "$target" in
-    mapFileFuzz)
-      # Whole maps and longer files need room: the seeds of full size and
-      # beyond are made here, not committed.
-      build-fuzz/tests/fuzz/vale6-fuzz-seeds large "$corpus"
-      options="-max_len=1000512" ;;
-  esac
+  fuzzPrepare "$target"
   log="build-fuzz/$target.log"
   echo "fuzz: $target for $seconds s"
   result=0
