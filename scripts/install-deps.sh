@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that building, playing or testing Vale-6 needs,
-# and only those that are missing. Usage: scripts/install-deps.sh play|test|bench
+# and only those that are missing. Usage: scripts/install-deps.sh play|test|bench|long
 set -eu
 kind=${1:-play}
 
@@ -8,12 +8,15 @@ build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev 
 run="libgl1-mesa-dri"
 test="xvfb xauth libgtest-dev libx11-dev libxtst-dev clang libclang-rt-dev valgrind xdotool"
 bench="libbenchmark-dev xvfb xauth"
+# The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
+long="llvm"
 
 case "$kind" in
   play)  wanted="$build $run" ;;
   test)  wanted="$build $run $test" ;;
   bench) wanted="$build $run $bench" ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  long)  wanted="$build $run $test $long" ;;
+  *) echo "usage: $0 play|test|bench|long" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -11,7 +11,7 @@ events=${1:-1000000}
 case "$events" in
   ''|*[!0-9]*|0) echo "usage: $0 [events per build]" >&2; exit 2 ;;
 esac
-scripts/install-deps.sh test
+scripts/install-deps.sh long
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVALE6_TESTS=ON -DVALE6_TOOLS=ON >/dev/null
