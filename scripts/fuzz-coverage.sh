@@ -1,8 +1,8 @@
 #!/bin/sh
 # Line coverage of what each fuzz target exercises: the targets are built
 # with clang's source-based coverage in build-cov (no sanitizers), each
-# replays its corpus (the one fuzz-long.sh grew in build-fuzz/corpus/<target>,
-# else the committed seeds), and llvm-cov reports the game's and the tools'
+# replays its committed seeds and the corpus fuzz-long.sh grew in
+# build-fuzz/corpus/<target>, and llvm-cov reports the game's and the tools'
 # sources the target reached. For each target it prints the report, the
 # functions of those files the target never calls and every line it never
 # ran inside the functions it does call; build-cov/report/<target>/index.html
@@ -35,13 +35,15 @@ cmake --build build-cov -j "$jobs" --target $replays
 root=$(pwd)
 mkdir -p build-cov/report
 for target in $targets; do
-  corpus="build-fuzz/corpus/$target"
-  [ -d "$corpus" ] || corpus="tests/fuzz/corpus/$target"
+  # The committed seeds, and what a long run grew.
+  corpus="tests/fuzz/corpus/$target"
+  [ -d "build-fuzz/corpus/$target" ] && corpus="$corpus build-fuzz/corpus/$target"
   binary="build-cov/tests/fuzz/${target}Replay"
   profiles="build-cov/profiles/$target"
   rm -rf "$profiles"
   mkdir -p "$profiles"
-  LLVM_PROFILE_FILE="$profiles/%p.profraw" "$binary" "$corpus" >/dev/null
+  # shellcheck disable=SC2086
+  LLVM_PROFILE_FILE="$profiles/%p.profraw" "$binary" $corpus >/dev/null
   "$profdata" merge -sparse -o "$profiles.profdata" "$profiles"/*.profraw
 
   # The sources of the game and the tools that the target ran at all.
@@ -52,7 +54,8 @@ for target in $targets; do
     "$profiles.lcov")
   report="build-cov/report/$target.txt"
   {
-    echo "== $target: $(ls "$corpus" | wc -l) inputs from $corpus, on $(git rev-parse --short HEAD)"
+    # shellcheck disable=SC2086
+    echo "== $target: $(ls $corpus | grep -c .) inputs from $corpus, on $(git rev-parse --short HEAD)"
     # shellcheck disable=SC2086
     "$cov" report -instr-profile="$profiles.profdata" "$binary" $sources
     # A line that never ran belongs to the function whose first line is the

@@ -265,6 +265,9 @@ static bool writeImageSeeds(const std::string& folder)
     // Oversized: the header claims more pixels than the data holds.
     save("claims-4096x4096.png", makePng({8, 8, 8, 6, 0}, 4096, 4096));
     save("claims-wide-row.png", makePng({8, 8, 8, 2, 0}, 1u << 20, 1));
+    // Wider than the loader takes, yet within the reader's own limit, with a
+    // sound checksum: the fuzzer alone does not get there.
+    save("claims-16384-wide.png", makePng({8, 8, 8, 6, 0}, 16384, 8));
     return ok;
 }
 
