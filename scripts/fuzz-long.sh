@@ -63,7 +63,7 @@ watch()
     set -- "$1" "$2" $(progress "$1")
     if [ "$7" -gt 0 ] && [ $(($7 - $8)) -ge $((plateau * 60)) ]; then
       echo "plateau" >"${1%.log}.stop"
-      kill -TERM -- "-$2" 2>/dev/null || true
+      kill -TERM "-$2" 2>/dev/null || true
       break
     fi
     set -- "$1" "$2"
