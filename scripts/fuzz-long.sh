@@ -32,6 +32,8 @@ for number in "$plateau" "$most" "$workers"; do
 done
 
 . scripts/fuzz-setup.sh
+commit=$(git rev-parse --short HEAD)
+git diff --quiet HEAD -- src tests tools CMakeLists.txt || commit="$commit with changes not committed"
 if [ $# -gt 0 ]; then
   for target in "$@"; do
     [ -f "tests/fuzz/$target.cpp" ] || { echo "$0: no fuzz target $target" >&2; exit 2; }
@@ -111,7 +113,7 @@ for target in $targets; do
   rate=0
   [ "$5" -gt 0 ] && rate=$(($1 / $5))
   found=$(ls "$artifacts" 2>/dev/null | wc -l)
-  line="$target: $1 executions in $5 s ($rate/s, $workers workers), cov $2 ft $3, corpus $4 inputs (build-fuzz/corpus/$target), last growth at $6 s, $ended"
+  line="$target: $1 executions in $5 s ($rate/s, $workers workers), cov $2 ft $3, $4 inputs in libFuzzer's set ($(ls "build-fuzz/corpus/$target" | wc -l) files in build-fuzz/corpus/$target), last growth at $6 s, $ended"
   if [ "$result" -ne 0 ] || [ "$found" -ne 0 ]; then
     line="$line, FAILED (exit $result, $found artifacts in $artifacts; log $log)"
     grep -v '^#[0-9]*: cov:' "$log" | tail -n 60 >&2
@@ -121,7 +123,7 @@ for target in $targets; do
 "
 done
 printf '%s' "$summary" | tee build-fuzz/long/summary.txt
-echo "fuzz-long: measured on $(git rev-parse --short HEAD)" | tee -a build-fuzz/long/summary.txt
+echo "fuzz-long: measured on $commit" | tee -a build-fuzz/long/summary.txt
 [ "$status" -ne 0 ] && exit "$status"
 # shellcheck disable=SC2086
 scripts/fuzz-coverage.sh $targets
