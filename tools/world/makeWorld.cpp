@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 extern const int buildEditMode = 0;
 
@@ -30,20 +29,9 @@ int main(int argc, char** argv)
     const char* path = argc == 3 ? argv[2] : "mymap.map";
     generateWorld(seed);
 
-    // The game's own saveMap reports failures on the console but does not
-    // tell its caller, so the file is written here, where a failure can end
-    // the program with a non-zero status. It goes to a side file first and
-    // replaces the old map only once it is complete.
-    std::string side = std::string(path) + ".new";
-    std::FILE* f = std::fopen(side.c_str(), "wb");
-    bool ok = f && std::fwrite(mapTiles, 1, MAP_CELLS, f) == (size_t)MAP_CELLS;
-    ok = (f && std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(side.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(side.c_str());
-        std::fprintf(stderr, "vale6-world: cannot write %s\n", path);
+    // The game's own save: synced, atomic, and on failure one line saying why.
+    if (!saveMap(path))
         return 1;
-    }
     std::printf("Wrote the world of seed %u to %s\n", (unsigned)seed, path);
     return 0;
 }
