@@ -3,7 +3,10 @@
 #include "testGame.h"
 #include "worldGen.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
 #include <vector>
 
 static std::vector<TileCode> currentMap()
@@ -104,4 +107,31 @@ TEST(WorldGenerator, TheStartLiesInOpenPlains)
                     << "seed " << seed << " (" << 510 + dx << ", " << 499 + dy << ") holds " << code;
             }
     }
+}
+
+// The program saves through the game's own save, and its exit status says
+// whether the world is on disk.
+TEST(WorldGenerator, TheProgramSavesLikeTheGameAndFailsWithStatusOne)
+{
+    std::string folder = testFolder("worldtool");
+    struct Case {
+        std::string file;
+        int status;
+        std::string console;
+    } cases[] = {
+        {folder + "/world.map", 0, "Wrote the world of seed 6061 to " + folder + "/world.map\n"},
+        {folder + "/no-such-folder/world.map", 1,
+         "The map was not saved to " + folder + "/no-such-folder/world.map: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string console = folder + "/console";
+        std::string command = std::string(VALE6_WORLD_TOOL) + " 6061 '" + c.file + "' >'" + console + "'";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::vector<unsigned char> printed = readBytes(console);
+        EXPECT_EQ(std::string(printed.begin(), printed.end()), c.console);
+    }
+    EXPECT_TRUE(readBytes(folder + "/world.map") == readBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map"));
 }
