@@ -19,6 +19,14 @@ void paintLine(int x0, int y0, int x1, int y1, TileCode code)
             setTile(x, y, code);
 }
 
+// A fresh game on a map of open water.
+void openSea()
+{
+    resetGame();
+    for (int i = 0; i < MAP_CELLS; ++i)
+        mapTiles[i] = TILE_WATER;
+}
+
 void saveCurrentMap(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -38,9 +46,7 @@ void saveCurrentMap(const std::string& path)
 //   the shores fitted, then two of them spoilt; one code 0 cell in the sea.
 std::string craftedMap()
 {
-    resetGame();
-    for (int i = 0; i < MAP_CELLS; ++i)
-        mapTiles[i] = TILE_WATER;
+    openSea();
     paintLine(509, 499, 565, 499, TILE_PLAIN1);
     paintLine(525, 499, 525, 442, TILE_PLAIN2);
     paintLine(565, 499, 565, 471, TILE_PLAIN1);
@@ -136,9 +142,7 @@ TEST(MapCheck, AShortFileIsAFaultEvenWhenWhatItHoldsIsSound)
 // picture, one pixel per cell, and rings the fixed places.
 TEST(MapPictures, OverviewIsUprightWithOnePixelPerCell)
 {
-    resetGame();
-    for (int i = 0; i < MAP_CELLS; ++i)
-        mapTiles[i] = TILE_WATER;
+    openSea();
     setTile(0, 999, TILE_FOREST);
     setTile(999, 0, TILE_TOWN);
     setTile(300, 200, 77);
@@ -161,9 +165,7 @@ TEST(MapPictures, OverviewIsUprightWithOnePixelPerCell)
 // gets its large magenta ring instead of the small one.
 TEST(MapPictures, OverviewMarksTownsCastlesAndTreasures)
 {
-    resetGame();
-    for (int i = 0; i < MAP_CELLS; ++i)
-        mapTiles[i] = TILE_WATER;
+    openSea();
     setTile(100, 100, TILE_TOWN);
     setTile(200, 200, TILE_CASTLE);
     setTile(300, 300, TILE_TREASURE);
