@@ -114,24 +114,26 @@ TEST(WorldGenerator, TheStartLiesInOpenPlains)
 TEST(WorldGenerator, TheProgramSavesLikeTheGameAndFailsWithStatusOne)
 {
     std::string folder = testFolder("worldtool");
+    std::string saved = folder + "/world.map", nowhere = folder + "/no-such-folder/world.map";
     struct Case {
         std::string file;
         int status;
-        std::string console;
+        std::string out, err;
     } cases[] = {
-        {folder + "/world.map", 0, "Wrote the world of seed 6061 to " + folder + "/world.map\n"},
-        {folder + "/no-such-folder/world.map", 1,
-         "The map was not saved to " + folder + "/no-such-folder/world.map: No such file or directory\n"},
+        {saved, 0, "Wrote the world of seed 6061 to " + saved + "\n", ""},
+        {nowhere, 1, "The map was not saved to " + nowhere + ": No such file or directory\n",
+         "vale6-world: cannot write " + nowhere + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::string console = folder + "/console";
-        std::string command = std::string(VALE6_WORLD_TOOL) + " 6061 '" + c.file + "' >'" + console + "'";
+        std::string out = folder + "/out", err = folder + "/err";
+        std::string command = std::string(VALE6_WORLD_TOOL) + " 6061 '" + c.file + "' >'" + out + "' 2>'" + err + "'";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status);
-        std::vector<unsigned char> printed = readBytes(console);
-        EXPECT_EQ(std::string(printed.begin(), printed.end()), c.console);
+        std::vector<unsigned char> printed = readBytes(out), complained = readBytes(err);
+        EXPECT_EQ(std::string(printed.begin(), printed.end()), c.out);
+        EXPECT_EQ(std::string(complained.begin(), complained.end()), c.err);
     }
-    EXPECT_TRUE(readBytes(folder + "/world.map") == readBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map"));
+    EXPECT_TRUE(readBytes(saved) == readBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map"));
 }
