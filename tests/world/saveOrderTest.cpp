@@ -60,7 +60,9 @@ TEST(SaveOrder, TheTemporaryIsSyncedThenRenamedThenTheFolderSynced)
             ASSERT_EQ(symlink("maps/world.map", (folder + "/mymap.map").c_str()), 0);
         }
         std::string log = folder + "/calls";
-        std::string command = "cd '" + folder + "' && strace -f -qq -o calls " +
+        // The leak check of a sanitized build cannot run under strace.
+        std::string command = "cd '" + folder + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
+                              "strace -f -qq -o calls " +
                               "-e trace=openat,write,fsync,fdatasync,close,rename,renameat,renameat2 '" +
                               SAVE_PROBE_PATH + "' mymap.map >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
