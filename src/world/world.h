@@ -68,8 +68,8 @@ void newMap();
 void releaseMap();
 
 // The code at (x, y); 0 for every place off the map. Runs for every drawn
-// cell of every frame and five times a cell when the editor fits the whole
-// map's shores, so it stays a bounds test and an index, inlined.
+// cell of every frame and five times for each shore-rule run on one cell, so
+// it stays a bounds test and an index, inlined.
 inline TileCode getTile(int x, int y)
 {
     if (x < 0 || x >= mapWidth || y < 0 || y >= mapHeight)
@@ -89,18 +89,42 @@ void setTile(int x, int y, TileCode code);
 
 // Replaces the map with a fresh one and fills it from the file: the cells the
 // file covers take its bytes, the rest stay 0, bytes past 1,000,000 are
-// ignored. A file that cannot be opened leaves the all-0 map.
+// ignored. A file that cannot be opened, or that is no regular file (a
+// folder, a FIFO, a device, a socket, a dangling link or a loop of links),
+// leaves the all-0 map.
 void loadMap(const char* path);
 
-// Writes the whole map to path. The old file is replaced only once the new
-// one is complete on disk; on any failure it is left as it was and one
-// console line says that the map was not saved, and why.
-void saveMap(const char* path);
+// Writes the whole map to path and returns 1, or 0 when it was not saved.
+// The new map goes to a temporary file beside the target, is synced, renamed
+// over the target and the folder synced, so that the target always holds
+// either the old map or the new one, also after a crash or a power cut. A
+// symbolic link is saved through: the link stays and the file it leads to
+// gets the map (a dangling link's target is created). A target that is no
+// regular file is never replaced. On any failure the old file is left as it
+// was and one console line says that the map was not saved, and why.
+int saveMap(const char* path);
+
+//------------------------------------------------------------------------------
+// regularFile.cpp
+//------------------------------------------------------------------------------
+
+// Opens path for reading if it is a regular file, following symbolic links,
+// and returns the descriptor; -1 (with errno set) for anything else, without
+// blocking on a FIFO and without opening a device at all.
+int openRegularFile(const char* path);
 
 //------------------------------------------------------------------------------
 // shoreRule.cpp
 //------------------------------------------------------------------------------
 
+// The piece for every combination of land beside a water cell, indexed by
+// left * 8 + right * 4 + below * 2 + above; 0 where no land lies beside it.
+extern const TileCode shorePieces[16];
+
 // Fits the shore piece of water cell (x, y) to its four neighbours; land and
 // places off the map are left alone. Reached through setTile.
 void fitShore(int x, int y);
+
+// The shore rule on every cell of the map: the same cells as fitShore run on
+// each of them in turn, in one pass over the rows (the editor's 's').
+void fitMapShores();

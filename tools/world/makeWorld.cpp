@@ -1,46 +1,59 @@
 // vale6-world: builds the game's world from a seed and saves it.
 //
 //   vale6-world [SEED] [FILE]      default seed 6061, default file mymap.map
+#include "toolUsage.h"
 #include "worldGen.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 extern const int buildEditMode = 0;
 
+static const char usageText[] =
+    "usage: vale6-world [SEED] [FILE]   builds the world from SEED (default 6061) into FILE (default mymap.map)\n";
+
+// A whole number from 0 to 4294967295, digits only.
+static bool readSeed(const char* text, uint32_t* seed)
+{
+    if (!std::isdigit((unsigned char)text[0]))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(text, &end, 10);
+    if (errno || *end || v > 0xFFFFFFFFul)
+        return false;
+    *seed = (uint32_t)v;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && isHelpOption(argv[1]))
+        return printUsage(usageText, 1);
     if (argc > 3) {
-        std::fprintf(stderr, "usage: vale6-world [SEED] [FILE]\n");
-        return 2;
+        std::fprintf(stderr, "vale6-world: too many arguments\n");
+        return printUsage(usageText, 0);
     }
-    uint32_t seed = DEFAULT_WORLD_SEED;
-    if (argc >= 2) {
-        char* end = nullptr;
-        errno = 0;
-        unsigned long v = std::strtoul(argv[1], &end, 10);
-        if (errno || end == argv[1] || *end || v > 0xFFFFFFFFul || argv[1][0] == '-') {
-            std::fprintf(stderr, "vale6-world: the seed must be a whole number from 0 to 4294967295\n");
-            return 2;
+    // Anything starting with '-' is an option, and there are none but --help;
+    // "-5" is a seed out of range.
+    for (int k = 1; k < argc; ++k)
+        if (argv[k][0] == '-' && !(k == 1 && std::isdigit((unsigned char)argv[k][1]))) {
+            std::fprintf(stderr, "vale6-world: unknown option %s\n", argv[k]);
+            return printUsage(usageText, 0);
         }
-        seed = (uint32_t)v;
+    uint32_t seed = DEFAULT_WORLD_SEED;
+    if (argc >= 2 && !readSeed(argv[1], &seed)) {
+        std::fprintf(stderr, "vale6-world: the seed must be a whole number from 0 to 4294967295\n");
+        return printUsage(usageText, 0);
     }
     const char* path = argc == 3 ? argv[2] : "mymap.map";
     generateWorld(seed);
 
-    // The game's own saveMap reports failures on the console but does not
-    // tell its caller, so the file is written here, where a failure can end
-    // the program with a non-zero status. It goes to a side file first and
-    // replaces the old map only once it is complete.
-    std::string side = std::string(path) + ".new";
-    std::FILE* f = std::fopen(side.c_str(), "wb");
-    bool ok = f && std::fwrite(mapTiles, 1, MAP_CELLS, f) == (size_t)MAP_CELLS;
-    ok = (f && std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(side.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(side.c_str());
+    // The game's own save: synced and atomic, and on failure its console line
+    // says why.
+    if (!saveMap(path)) {
         std::fprintf(stderr, "vale6-world: cannot write %s\n", path);
         return 1;
     }
