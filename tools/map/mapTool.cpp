@@ -5,7 +5,10 @@
 //   vale6-map render FILE OUT.png      the whole map, one pixel per cell
 //   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
 //                                      drawn with the images in textures/
+//   vale6-map export FILE OUT.tmx      the map as a Tiled map
+//   vale6-map import IN OUT.map        a map that Tiled wrote, as a map file
 #include "mapTool.h"
+#include "tiled.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,7 +20,9 @@ static int usage()
 {
     std::fprintf(stderr, "usage: vale6-map check FILE\n"
                          "       vale6-map render FILE OUT.png\n"
-                         "       vale6-map region FILE X Y OUT.png\n");
+                         "       vale6-map region FILE X Y OUT.png\n"
+                         "       vale6-map export FILE OUT.tmx [--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"
+                         "       vale6-map import IN.tmx|IN.tmj OUT.map [--fit-shores] [--layer NAME]\n");
     return 2;
 }
 
@@ -76,5 +81,10 @@ int main(int argc, char** argv)
         loadMap(argv[2]);
         return save(renderRegion(x, y, "textures"), argv[5]);
     }
-    return usage();
+    int tiled = 2;
+    if (argc >= 3 && std::strcmp(argv[1], "export") == 0)
+        tiled = exportCommand(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "import") == 0)
+        tiled = importCommand(argc - 2, argv + 2);
+    return tiled == 2 ? usage() : tiled;
 }
