@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <charconv>
 #include <cstdint>
@@ -245,7 +246,10 @@ bool zstdExactly(const std::string& packed, std::string* out, std::string* why)
             break;
     }
     ZSTD_freeDCtx(z);
-    if (ZSTD_isError(result))
+    if (ZSTD_isError(result) && ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge)
+        *why = "the zstd data would need a window larger than the layer's " + std::to_string(out->size()) +
+               " bytes";
+    else if (ZSTD_isError(result))
         *why = std::string("the zstd data is damaged: ") + ZSTD_getErrorName(result);
     else if (more)
         *why = "the zstd data decompresses to more than the layer's " + std::to_string(out->size()) + " bytes";
