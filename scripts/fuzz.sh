@@ -20,7 +20,7 @@ jobs=$(nproc)
 targets=$(for f in tests/fuzz/*Fuzz.cpp; do basename "$f" .cpp; done)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVALE6_FUZZ=ON -DVALE6_TOOLS=OFF -DVALE6_TESTS=ON >/dev/null
+  -DVALE6_FUZZ=ON -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-fuzz -j "$jobs" --target vale6-fuzz-seeds $targets
 
@@ -41,6 +41,10 @@ for target in $targets; do
       # beyond are made here, not committed.
       build-fuzz/tests/fuzz/vale6-fuzz-seeds large "$corpus"
       options="-max_len=1000512" ;;
+    tiledImportFuzz)
+      # The seeds are whole 1000 x 1000 maps with compressed layers, a few
+      # tens of kilobytes each.
+      options="-max_len=262144" ;;
   esac
   log="build-fuzz/$target.log"
   echo "fuzz: $target for $seconds s"

@@ -4,9 +4,9 @@
 set -eu
 kind=${1:-play}
 
-build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev"
+build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libssl-dev"
 run="libgl1-mesa-dri"
-test="xvfb xauth libgtest-dev libx11-dev libxtst-dev clang libclang-rt-dev valgrind xdotool"
+test="xvfb xauth libgtest-dev libx11-dev libxtst-dev clang libclang-rt-dev valgrind xdotool tiled"
 bench="libbenchmark-dev xvfb xauth"
 
 case "$kind" in

@@ -34,9 +34,14 @@ struct Where {
     std::string file;
     std::string* error;
 
+    // One line whatever the file holds: names read from it may hold any
+    // character.
     bool fail(const std::string& message) const
     {
         *error = file + ": " + message;
+        for (char& c : *error)
+            if ((unsigned char)c < 0x20 || c == 0x7f)
+                c = ' ';
         return false;
     }
     // tx, ty in Tiled's cells: row 0 at the top.
