@@ -83,11 +83,13 @@ int run(const std::string& command, const char* output = ">/dev/null 2>&1")
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Tiled, headless, with its settings in the test's folder.
+// Tiled, headless, with its settings in the test's folder. Tiled 1.8 never
+// returns from some damaged files (a gzip layer cut short), hence the
+// deadline.
 int tiled(const Scratch& dir, const std::string& arguments)
 {
     return run("cd " + dir.path + " && HOME=" + dir.path + " XDG_RUNTIME_DIR=" + dir.path +
-               " QT_QPA_PLATFORM=offscreen tiled " + arguments);
+               " QT_QPA_PLATFORM=offscreen timeout 120 tiled " + arguments);
 }
 
 Cells imported(const std::string& path, std::string* error, const char* layer = nullptr)

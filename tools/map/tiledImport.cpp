@@ -425,24 +425,31 @@ bool readExternalTileset(const Where& at, const std::string& mapPath, const std:
     return readTsxTiles(there, doc.child("tileset"), tileset);
 }
 
-bool readTmxData(const Where& at, TiledMap* map, pugi::xml_node data, size_t count, uint32_t* gids)
+// The cells of a layer's <data>, or of one of its chunks; the format is
+// the <data> element's.
+bool readTmxData(const Where& at, pugi::xml_node data, pugi::xml_node cells, size_t count, uint32_t* gids)
 {
     std::string encoding = data.attribute("encoding").value();
-    std::string why;
     if (encoding.empty()) {
-        // The old format: one <tile gid="..."/> a cell, gid 0 left out.
+        // The old format: one <tile gid="..."/> a cell, the gid left out
+        // where the cell is empty.
         size_t n = 0;
-        for (pugi::xml_node tile : data.children("tile")) {
+        for (pugi::xml_node tile : cells.children("tile")) {
             if (n == count)
                 return at.fail("the layer's data holds more than its " + std::to_string(count) + " cells");
-            gids[n++] = (uint32_t)tile.attribute("gid").as_ullong(0);
+            std::string text = tile.attribute("gid").value();
+            uint32_t gid = 0;
+            auto [end, e] = std::from_chars(text.data(), text.data() + text.size(), gid);
+            if (!text.empty() && (e != std::errc() || end != text.data() + text.size()))
+                return at.fail("the layer's data holds something other than a tile number");
+            gids[n++] = gid;
         }
         if (n != count)
             return at.fail("the layer's data holds " + std::to_string(n) + " cells, not " + std::to_string(count));
         return true;
     }
-    (void)map;
-    if (!readEncoded(encoding, data.attribute("compression").value(), data.text().get(), count, gids, &why))
+    std::string why;
+    if (!readEncoded(encoding, data.attribute("compression").value(), cells.text().get(), count, gids, &why))
         return at.fail(why);
     return true;
 }
@@ -457,7 +464,7 @@ bool readTmxLayer(const Where& at, TiledMap* map, pugi::xml_node node, Layer* la
         if (node.attribute("width").as_llong(MAP_SIDE) != MAP_SIDE ||
             node.attribute("height").as_llong(MAP_SIDE) != MAP_SIDE)
             return at.fail("layer \"" + layer->name + "\" is not 1000 x 1000 cells");
-        return !data || readTmxData(at, map, data, MAP_CELLS, layer->gids.data());
+        return !data || readTmxData(at, data, data, MAP_CELLS, layer->gids.data());
     }
     std::vector<uint32_t> gids;
     for (pugi::xml_node chunk : data.children("chunk")) {
@@ -466,17 +473,8 @@ bool readTmxLayer(const Where& at, TiledMap* map, pugi::xml_node node, Layer* la
         if (!checkChunk(at, map, x, y, w, h))
             return false;
         gids.assign(w * h, 0);
-        std::string why;
-        std::string encoding = data.attribute("encoding").value();
-        if (encoding.empty()) {
-            size_t n = 0;
-            for (pugi::xml_node tile : chunk.children("tile"))
-                if (n < gids.size())
-                    gids[n++] = (uint32_t)tile.attribute("gid").as_ullong(0);
-        } else if (!readEncoded(encoding, data.attribute("compression").value(), chunk.text().get(),
-                                gids.size(), gids.data(), &why)) {
-            return at.fail(why);
-        }
+        if (!readTmxData(at, data, chunk, gids.size(), gids.data()))
+            return false;
         if (!placeChunk(at, layer, x, y, w, h, gids))
             return false;
     }
