@@ -2,9 +2,6 @@
 // status: export a map file as a Tiled map, and import one back.
 #include "tiled.h"
 
-#include "editor/editor.h"
-#include "shell/shell.h"
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -61,15 +58,13 @@ int importCommand(int argc, char** argv)
     if (!importTiledMap(argv[0], layer, cells.data(), &error))
         return failed(error);
 
-    // Into the game's map store, so that the editor's whole-map shore fit and
-    // the game's own save do the rest.
+    // Into the game's map store, so that the whole-map shore fit of the
+    // editor's 's' and the game's own save do the rest.
     releaseMap();
     newMap();
     std::memcpy(mapTiles, cells.data(), MAP_CELLS);
-    if (fitShores) {
-        game.editMode = 1;
-        runEditorKey('s');
-    }
+    if (fitShores)
+        fitMapShores();
     saveMap(argv[1]);
 
     // The save says why on a line of its own when it fails, and leaves the
