@@ -487,8 +487,9 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
         {"malformed XML", tmxMap(mapAttributes, sets + "<layer name=\"w\"><data encoding=\"csv\">1,1</layer>"),
          "malformed XML at byte"},
         {"malformed JSON", "{\"type\":\"map\",\"orientation\":\"orthogonal\",", "malformed Tiled JSON"},
-        {"JSON of the wrong type", jsonMap("\"data\":\"AAAA\"", "[]").replace(7, 3, "[1]"),
-         "malformed Tiled JSON"},
+        {"JSON of the wrong type", jsonMap("\"data\":[1]", "[]", "\"width\":\"1000\",\"height\":1000"),
+         "malformed Tiled JSON: [json.exception.type_error"},
+        {"JSON tile of the wrong type", jsonMap("\"data\":[" + csvOf(std::vector<uint32_t>(MAP_CELLS - 1, 1)) + ",\"2\"]"), "something other than a tile number"},
         {"CSV too short", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,1,1")),
          "holds 3 cells, not the layer's 1000000"},
         {"CSV too long", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", csvOf(ones) + ",1")),
@@ -590,6 +591,7 @@ TEST(TiledCommands, ErrorsLeaveTheOutputAloneAndShoresCanBeFitted)
     ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "plain.map")), 0);
     ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "fitted.map") + " --fit-shores"), 0);
     EXPECT_EQ(readText(dir / "plain.map"), std::string(sea.begin(), sea.end()));
+    EXPECT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "no/such/folder.map")), 1);
     Cells fitted = sea;
     fitted[5 * MAP_SIDE + 4] = TILE_SHORE_R;
     fitted[5 * MAP_SIDE + 6] = TILE_SHORE_L;
