@@ -3,6 +3,8 @@
 //   vale6-art [FOLDER]                 writes the images
 //   vale6-art --preview OUT.png        writes an enlarged sheet of them, upright,
 //                                      by day and under the night tint
+//   vale6-art --icons FOLDER           writes the game's icon at every size
+//                                      as FOLDER/vale6-SIZE.png
 #include "art.h"
 
 #include <cstdio>
@@ -20,8 +22,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        int failed = writeIcons(argv[2]);
+        if (failed) {
+            std::fprintf(stderr, "vale6-art: %d icons could not be written into %s\n", failed, argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::fprintf(stderr, "usage: vale6-art [FOLDER] | vale6-art --preview OUT.png\n");
+        std::fprintf(stderr, "usage: vale6-art [FOLDER] | vale6-art --preview OUT.png | vale6-art --icons FOLDER\n");
         return 2;
     }
     std::string folder = argc == 2 ? argv[1] : "textures";
