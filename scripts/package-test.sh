@@ -4,7 +4,8 @@
 # and xwd but no build tools), installs the package there with apt-get, runs
 # scripts/package-test/player.sh as an ordinary user from /tmp (play, edit
 # and save, failures), checks that no installed file changed, then removes
-# and purges the package and checks that every installed file is gone.
+# the package, installs it again and purges it, checking each time that
+# every installed file is gone.
 #
 #   scripts/package-test.sh          (as root: debootstrap, chroot, mounts)
 #
@@ -107,15 +108,21 @@ grep -E '^/usr/(share|libexec)/vale6(/|$)' "$root/tmp/installed-paths" > "$root/
 cmp -s "$root/tmp/expected" "$root/tmp/present" || { echo "package-test: FAIL: new files beside the installed ones:" >&2; diff "$root/tmp/expected" "$root/tmp/present" >&2; exit 1; }
 echo "package-test: ok: dpkg --verify finds every installed file unchanged, and nothing was added beside them"
 
-echo "== apt-get remove, then purge"
+echo "== apt-get remove; apt-get install again, then apt-get purge"
+allGone() {
+  left=$(in_root sh -c 'while read -r f; do [ -e "$f" ] || [ -L "$f" ] && echo "$f"; done < /tmp/installed-files; for d in /usr/share/vale6 /usr/libexec/vale6; do [ -e "$d" ] && echo "$d"; done; true')
+  [ -z "$left" ] || { echo "package-test: FAIL: left after $1: $left" >&2; exit 1; }
+  state=$(in_root dpkg-query -W -f='${db:Status-Abbrev}' vale6 2>/dev/null || true)
+  case "$state" in ""|"un "*|"n"*) ;; *) echo "package-test: FAIL: after $1 dpkg says $state" >&2; exit 1 ;; esac
+}
 in_root sh -c "DEBIAN_FRONTEND=noninteractive apt-get remove -y -q vale6" >/dev/null
-left=$(in_root sh -c 'while read -r f; do [ -e "$f" ] || [ -L "$f" ] && echo "$f"; done < /tmp/installed-files; for d in /usr/share/vale6 /usr/libexec/vale6; do [ -e "$d" ] && echo "$d"; done; true')
-[ -z "$left" ] || { echo "package-test: FAIL: left after remove: $left" >&2; exit 1; }
+allGone remove
+in_root sh -c "cd /tmp && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends ./$(basename "$deb")" >/dev/null
+[ -z "$(in_root dpkg --verify vale6)" ] || { echo "package-test: FAIL: the second install is not whole" >&2; exit 1; }
 in_root sh -c "DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vale6" >/dev/null
-state=$(in_root dpkg-query -W -f='${db:Status-Abbrev}' vale6 2>/dev/null || true)
-case "$state" in ""|"un "*|"n"*) ;; *) echo "package-test: FAIL: after purge dpkg says $state" >&2; exit 1 ;; esac
+allGone purge
 [ -f "$root/home/player/.local/share/vale6/mymap.map" ] || { echo "package-test: FAIL: the player's world went with the package" >&2; exit 1; }
-echo "package-test: ok: remove took every installed file, purge the package's record; the player's world stays in their home"
+echo "package-test: ok: remove and purge each took every installed file and the package's record; the player's world stays in their home"
 
 passed=1
 echo "package-test: passed"

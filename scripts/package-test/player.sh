@@ -27,7 +27,7 @@ within() {
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>/tmp/player-display >/tmp/player-xvfb.log 2>&1 &
 xvfb=$!
 pid=""
-trap 'status=$?; kill $pid $xvfb 2>/dev/null; exit $status' EXIT
+trap 'status=$?; kill $pid $xvfb 2>/dev/null || true; wait 2>/dev/null || true; exit $status' EXIT
 hasDisplay() { [ -s /tmp/player-display ]; }
 within 20 hasDisplay || fail "Xvfb did not start"
 DISPLAY=":$(head -n 1 /tmp/player-display)"

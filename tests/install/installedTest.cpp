@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +40,12 @@ Finished runCommand(const std::string& program, const std::vector<std::string>& 
                const std::vector<std::string>& environment, const std::string& folder, int timeoutMs = 10000)
 {
     Finished run;
+    // The sanitizer run's settings reach these programs as they reach the
+    // other tests' programs.
+    std::vector<std::string> passed = environment;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"})
+        if (const char* value = std::getenv(name))
+            passed.push_back(std::string(name) + "=" + value);
     int outFds[2], errFds[2];
     if (pipe(outFds) != 0 || pipe(errFds) != 0)
         return run;
@@ -51,7 +58,7 @@ Finished runCommand(const std::string& program, const std::vector<std::string>& 
         for (const std::string& a : arguments)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        for (const std::string& e : environment)
+        for (const std::string& e : passed)
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
         if (chdir(folder.c_str()) != 0)

@@ -114,6 +114,10 @@ TEST_F(Prepared, LaterStartsKeepThePlayersWorldAndImages)
     ASSERT_EQ(preparePlayerFolder(folder, data, error), 1) << error;
     EXPECT_TRUE(readBytes(folder + "/mymap.map") == edited);
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"mymap.map", "textures"}));
+    // Deleting it is how the player goes back to the shipped world.
+    fs::remove(folder + "/mymap.map");
+    ASSERT_EQ(preparePlayerFolder(folder, data, error), 1) << error;
+    EXPECT_TRUE(readBytes(folder + "/mymap.map") == readBytes(data + "/mymap.map"));
 
     // Images of the player's own, in a folder or through a link of their own
     // that leads somewhere, are theirs too.
