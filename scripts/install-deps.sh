@@ -16,7 +16,7 @@ case "$kind" in
   test)  wanted="$build $run $test" ;;
   bench) wanted="$build $run $bench" ;;
   package) wanted="$build $package" ;;
-  package-test) wanted="$build $package debootstrap xvfb xauth" ;;
+  package-test) wanted="$build $package debootstrap" ;;
   *) echo "usage: $0 play|test|bench|package|package-test" >&2; exit 2 ;;
 esac
 

@@ -212,17 +212,21 @@ TEST_F(Player, TheFirstStartPlaysTheShippedWorldInThePlayersNewFolder)
     fs::copy_file(sourceDir() + "/mymap.map", reference + "/mymap.map");
     GameProcess plain;
     ASSERT_TRUE(startGame(plain, gamePath(), reference));
-    std::vector<uint32_t> expected = worldPart(captureWindow(plain));
+    // Drawn in the morning light, with no black cells of a missing image or
+    // map: only a few pixels of the figures' outlines are black.
+    std::vector<uint32_t> expected;
+    EXPECT_TRUE(waitUntil(plain, [&] {
+        expected = worldPart(captureWindow(plain));
+        return std::count(expected.begin(), expected.end(), 0u) < (long)expected.size() / 100;
+    }));
     typeChar(plain, 'q');
     EXPECT_EQ(waitForExit(plain), 0);
     stopGame(plain);
-    // The morning light, and no black cells of a missing image or map: only
-    // a few pixels of the figures' outlines are black.
-    EXPECT_LT(std::count(expected.begin(), expected.end(), 0u), (long)expected.size() / 100);
 
     GameProcess installedGame;
     ASSERT_TRUE(startGame(installedGame, gameCommand.c_str(), elsewhere));
-    std::vector<uint32_t> shown = worldPart(captureWindow(installedGame));
+    std::vector<uint32_t> shown;
+    EXPECT_TRUE(waitUntil(installedGame, [&] { return (shown = worldPart(captureWindow(installedGame))) == expected; }));
     size_t differing = 0;
     for (size_t k = 0; k < shown.size(); ++k)
         differing += shown[k] != expected[k];
@@ -264,8 +268,10 @@ TEST_F(Player, TheEditorSavesIntoThePlayersFolderWhichLaterStartsKeep)
     // The game plays the saved world: every cell unknown, drawn black.
     GameProcess play;
     ASSERT_TRUE(startGame(play, gameCommand.c_str(), elsewhere));
-    std::vector<uint32_t> shown = worldPart(captureWindow(play));
-    EXPECT_GT(std::count(shown.begin(), shown.end(), 0u), (long)shown.size() * 9 / 10);
+    EXPECT_TRUE(waitUntil(play, [&] {
+        std::vector<uint32_t> shown = worldPart(captureWindow(play));
+        return std::count(shown.begin(), shown.end(), 0u) > (long)shown.size() * 9 / 10;
+    }));
     typeChar(play, 'q');
     EXPECT_EQ(waitForExit(play), 0);
     stopGame(play);
