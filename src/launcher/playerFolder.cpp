@@ -116,7 +116,7 @@ static int copyWorld(const std::string& source, const std::string& target, std::
         error = failure("cannot read the shipped world", source, errno);
         return 0;
     }
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = target + ".copying-XXXXXX";
     int to = mkostemp(&temporary[0], O_CLOEXEC);
     if (to < 0) {
         error = failure("cannot copy the shipped world into", target, errno);
