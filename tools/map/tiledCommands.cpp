@@ -65,16 +65,9 @@ int importCommand(int argc, char** argv)
     std::memcpy(mapTiles, cells.data(), MAP_CELLS);
     if (fitShores)
         fitMapShores();
-    saveMap(argv[1]);
-
     // The save says why on a line of its own when it fails, and leaves the
-    // old file; the file holding these very cells is what matters.
-    std::vector<TileCode> written(MAP_CELLS + 1);
-    std::FILE* check = std::fopen(argv[1], "rb");
-    size_t got = check ? std::fread(written.data(), 1, written.size(), check) : 0;
-    if (check)
-        std::fclose(check);
-    if (got != (size_t)MAP_CELLS || std::memcmp(written.data(), mapTiles, MAP_CELLS) != 0)
-        return failed(std::string(argv[1]) + ": the map could not be written");
+    // old file as it was.
+    if (!saveMap(argv[1]))
+        return failed(std::string(argv[1]) + ": the map was not saved");
     return 0;
 }
