@@ -352,12 +352,11 @@ TEST(TiledRoundTrip, TilesAreFoundInSeveralTilesetsByCodeOrImage)
     }
 }
 
-// Tiled's renderer draws the exported world: every cell shows, in its place
+// Tiled's renderer draws the exported map: every cell shows, in its place
 // and north up, the image the game shows for its code, upright.
-TEST(TiledPicture, TiledDrawsEveryCellWithItsImageNorthUp)
+static void checkTiledPicture(const Cells& world)
 {
     Scratch dir;
-    Cells world = shippedWorld();
     exportTo(world, dir / "world.tmx", TILED_BASE64_ZSTD);
     enum { SIDE = 4, STEP = 32 / SIDE };   // each cell drawn 4 x 4 pixels large
     ASSERT_EQ(run("cd " + dir.path + " && HOME=" + dir.path + " QT_QPA_PLATFORM=offscreen tmxrasterizer "
@@ -429,6 +428,17 @@ TEST(TiledPicture, TiledDrawsEveryCellWithItsImageNorthUp)
             }
         }
     EXPECT_EQ(wrong, 0) << "of " << checked << " cells";
+}
+
+TEST(TiledPicture, TiledDrawsTheWorldWithItsImagesNorthUp)
+{
+    checkTiledPicture(shippedWorld());
+}
+
+// Codes 22..255 show the unknown cell's image, as in the game.
+TEST(TiledPicture, TiledDrawsEveryCodeWithItsImage)
+{
+    checkTiledPicture(allCodes());
 }
 
 // Everything that would not come back as the same cells is refused, with the
