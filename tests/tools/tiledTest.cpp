@@ -245,6 +245,8 @@ TEST(TiledRoundTrip, WhatTiledWritesImportsAsTheOriginal)
         for (int e = 0; e < 6; ++e) {
             SCOPED_TRACE(std::string(names[m]) + ", " + encodings[e]);
             exportTo(maps[m], dir / "map.tmx", e);
+            fs::remove(dir / "again.tmx");
+            fs::remove(dir / "again.tmj");
             ASSERT_EQ(tiled(dir, "--export-map tmx map.tmx again.tmx"), 0);
             ASSERT_EQ(tiled(dir, "--export-map json map.tmx again.tmj"), 0);
             EXPECT_NE(readText(dir / "again.tmx").find(markers[e]), std::string::npos);
