@@ -9,7 +9,7 @@ jobs=$(nproc)
 fuzzBuild()
 {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVALE6_FUZZ=ON -DVALE6_TOOLS=OFF -DVALE6_TESTS=ON >/dev/null
+    -DVALE6_FUZZ=ON -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target vale6-fuzz-seeds $targets
 }
@@ -32,5 +32,9 @@ fuzzPrepare()
       # beyond are made here, not committed.
       build-fuzz/tests/fuzz/vale6-fuzz-seeds large "$corpus"
       options="-max_len=1000512" ;;
+    tiledImportFuzz)
+      # The seeds are whole 1000 x 1000 maps with compressed layers, a few
+      # tens of kilobytes each.
+      options="-max_len=262144" ;;
   esac
 }

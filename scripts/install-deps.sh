@@ -1,22 +1,26 @@
 #!/bin/sh
 # Installs the Debian packages that building, playing or testing Vale-6 needs,
-# and only those that are missing. Usage: scripts/install-deps.sh play|test|bench|long
+# and only those that are missing.
+# Usage: scripts/install-deps.sh play|test|bench|long|package|package-test
 set -eu
 kind=${1:-play}
 
-build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev"
+build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libssl-dev"
 run="libgl1-mesa-dri"
-test="xvfb xauth libgtest-dev libx11-dev libxtst-dev clang libclang-rt-dev valgrind xdotool strace"
+test="xvfb xauth libgtest-dev libx11-dev libxtst-dev clang libclang-rt-dev valgrind xdotool strace desktop-file-utils appstream man-db dpkg-dev tiled"
 bench="libbenchmark-dev xvfb xauth"
 # The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
 long="llvm"
+package="debhelper dpkg-dev lintian"
 
 case "$kind" in
   play)  wanted="$build $run" ;;
   test)  wanted="$build $run $test" ;;
   bench) wanted="$build $run $bench" ;;
   long)  wanted="$build $run $test $long" ;;
-  *) echo "usage: $0 play|test|bench|long" >&2; exit 2 ;;
+  package) wanted="$build $package" ;;
+  package-test) wanted="$build $package debootstrap" ;;
+  *) echo "usage: $0 play|test|bench|long|package|package-test" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -4,6 +4,9 @@
 #   docs/game.png   the real game on the shipped textures and map, under a
 #                   private virtual X server, at the start beside Brighton
 #   docs/town.png   the same game one step later, in Brighton's town menu
+#   docs/tiled.png  40 x 25 cells of the world (x 610..649, y 705..729) as
+#                   Tiled draws them: the export cut to that window, drawn by
+#                   Tiled's tmxrasterizer
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -12,3 +15,29 @@ cmake --build build -j "${JOBS:-$(nproc)}" --target vale6 vale6-map vale6-screen
 mkdir -p docs
 build/tools/vale6-map render mymap.map docs/world.png
 tests/support/with-xvfb.sh build/tests/tools/vale6-screenshot "$PWD/docs"
+
+# The export's CSV rows are the map's rows, north first: keep 25 of them and
+# 40 cells of each, and move the fixed places' points with the window.
+tiles=$(mktemp -d)
+trap 'rm -rf "$tiles"' EXIT
+build/tools/vale6-map export mymap.map "$tiles/world.tmx"
+awk -v x0=610 -v y0=270 -v w=40 -v h=25 '
+  /<data encoding="csv">/ { print; data = 1; row = 0; next }
+  data && /^[0-9]/ {
+    if (row >= y0 && row < y0 + h) {
+      split($0, cell, ","); line = ""
+      for (i = x0 + 1; i <= x0 + w; i++)
+        line = line cell[i] ((i < x0 + w || row < y0 + h - 1) ? "," : "")
+      print line
+    }
+    row++; next
+  }
+  /<\/data>/ { data = 0 }
+  /<object / {
+    match($0, /x="[0-9]+"/); x = substr($0, RSTART + 3, RLENGTH - 4) - x0 * 32
+    match($0, /y="[0-9]+"/); y = substr($0, RSTART + 3, RLENGTH - 4) - y0 * 32
+    sub(/x="[0-9]+"/, "x=\"" x "\""); sub(/y="[0-9]+"/, "y=\"" y "\"")
+  }
+  { gsub(/width="1000" height="1000"/, "width=\"" w "\" height=\"" h "\""); print }
+' "$tiles/world.tmx" >"$tiles/part.tmx"
+HOME="$tiles" QT_QPA_PLATFORM=offscreen tmxrasterizer "$tiles/part.tmx" docs/tiled.png

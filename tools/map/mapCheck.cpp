@@ -55,7 +55,7 @@ MapReport checkMapFile(const char* path)
     return r;
 }
 
-static const char* const codeNames[TILE_CATALOGUE_SIZE] = {
+const char* const codeNames[TILE_CATALOGUE_SIZE] = {
     "unknown", "water", "shore-r", "shore-l", "shore-t", "shore-b", "shore-tr", "shore-tl",
     "shore-br", "shore-bl", "mountains", "forest", "plain1", "plain2", "town", "castle",
     "treasure", "dragon-blue", "dragon-green", "slime-green", "slime-red", "slime-blue",

@@ -6,7 +6,10 @@
 //   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
 //                                      drawn with the images in textures/;
 //                                      exit status 1 when one is missing
+//   vale6-map export FILE OUT.tmx      the map as a Tiled map
+//   vale6-map import IN OUT.map        a map that Tiled wrote, as a map file
 #include "mapTool.h"
+#include "tiled.h"
 #include "toolUsage.h"
 
 #include <cerrno>
@@ -19,7 +22,11 @@ static int usage(int asked = 0)
 {
     return printUsage("usage: vale6-map check FILE               size, codes, fixed places and shores; exit 1 on a fault\n"
                       "       vale6-map render FILE OUT.png      the whole map, one pixel per cell, places marked\n"
-                      "       vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y), with textures/\n",
+                      "       vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y), with textures/\n"
+                      "       vale6-map export FILE OUT.tmx      the map as a Tiled map, its images in OUT-tiles/\n"
+                      "                 [--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"
+                      "       vale6-map import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n"
+                      "                 [--fit-shores] [--layer NAME]\n",
                       asked);
 }
 
@@ -91,5 +98,10 @@ int main(int argc, char** argv)
         }
         return save(region, argv[5]);
     }
-    return usage();
+    int tiled = 2;
+    if (argc >= 3 && std::strcmp(argv[1], "export") == 0)
+        tiled = exportCommand(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "import") == 0)
+        tiled = importCommand(argc - 2, argv + 2);
+    return tiled == 2 ? usage() : tiled;
 }

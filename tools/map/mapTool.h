@@ -36,6 +36,10 @@ MapReport checkMapFile(const char* path);
 
 void printMapReport(const MapReport& report, std::FILE* out);
 
+// Short name of every catalogue code, as the check report and the Tiled
+// export show it.
+extern const char* const codeNames[TILE_CATALOGUE_SIZE];
+
 // Colour of a code in the overview: one per catalogue code, magenta for
 // codes outside it.
 Rgba overviewColour(int code);
