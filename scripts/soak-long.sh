@@ -18,7 +18,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVALE6_TESTS=ON -DVALE6_TOOLS=ON
 cmake --build build -j "$jobs" --target soakTests
 
 mkdir -p build/soak-long
-echo "soak-long: $events events per build, measured on $(git rev-parse --short HEAD)"
+commit=$(git rev-parse --short HEAD)
+git diff --quiet HEAD -- src tests CMakeLists.txt || commit="$commit with changes not committed"
+echo "soak-long: $events events per build, measured on $commit"
 pids=""
 for build in Game Editor; do
   (
