@@ -3,9 +3,10 @@
 # at the same time, each with several worker processes (libFuzzer -fork),
 # until its coverage stops growing: a target stops once neither cov nor ft
 # of libFuzzer's status lines has grown for the plateau time, or at the
-# upper bound. The grown corpora stay in build-fuzz/corpus/<target>; any
-# crash, leak or sanitizer report is saved in build-fuzz/artifacts/<target>
-# and fails the run. Then scripts/fuzz-coverage.sh replays the corpora in a
+# upper bound. The grown corpora stay in build-fuzz/corpus/<target>. A crash,
+# leak or sanitizer report does not end the run: each is saved in
+# build-fuzz/artifacts/<target>, the target goes on to its plateau, and the
+# run fails at the end with the reports' summaries. Then scripts/fuzz-coverage.sh replays the corpora in a
 # coverage build and writes the line-coverage reports.
 #
 # Usage: scripts/fuzz-long.sh [-p plateau minutes, default 10]
@@ -84,7 +85,7 @@ for target in $targets; do
   (
     result=0
     # shellcheck disable=SC2086
-    setsid build-fuzz/tests/fuzz/"$target" $options -fork="$workers" -max_total_time=$((most * 60)) \
+    setsid build-fuzz/tests/fuzz/"$target" $options -fork="$workers" -ignore_crashes=1 -max_total_time=$((most * 60)) \
       -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 &
     fuzzer=$!
     watch "$log" "$fuzzer" &
@@ -116,7 +117,8 @@ for target in $targets; do
   line="$target: $1 executions in $5 s ($rate/s, $workers workers), cov $2 ft $3, $4 inputs in libFuzzer's set ($(ls "build-fuzz/corpus/$target" | wc -l) files in build-fuzz/corpus/$target), last growth at $6 s, $ended"
   if [ "$result" -ne 0 ] || [ "$found" -ne 0 ]; then
     line="$line, FAILED (exit $result, $found artifacts in $artifacts; log $log)"
-    grep -v '^#[0-9]*: cov:' "$log" | tail -n 60 >&2
+    # Each kind of report once, with how often it came.
+    grep -E '^SUMMARY: ' "$log" | sort | uniq -c >&2
     status=1
   fi
   summary="$summary$line
