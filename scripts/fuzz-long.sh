@@ -6,7 +6,7 @@
 # upper bound. The grown corpora stay in build-fuzz/corpus/<target>. A crash,
 # leak or sanitizer report does not end the run: each is saved in
 # build-fuzz/artifacts/<target>, the target goes on to its plateau, and the
-# run fails at the end with the reports' summaries. Then scripts/fuzz-coverage.sh replays the corpora in a
+# run fails at the end, naming each input with its report. Then scripts/fuzz-coverage.sh replays the corpora in a
 # coverage build and writes the line-coverage reports.
 #
 # Usage: scripts/fuzz-long.sh [-p plateau minutes, default 10]
@@ -117,8 +117,14 @@ for target in $targets; do
   line="$target: $1 executions in $5 s ($rate/s, $workers workers), cov $2 ft $3, $4 inputs in libFuzzer's set ($(ls "build-fuzz/corpus/$target" | wc -l) files in build-fuzz/corpus/$target), last growth at $6 s, $ended"
   if [ "$result" -ne 0 ] || [ "$found" -ne 0 ]; then
     line="$line, FAILED (exit $result, $found artifacts in $artifacts; log $log)"
-    # Each kind of report once, with how often it came.
-    grep -E '^SUMMARY: ' "$log" | sort | uniq -c >&2
+    # Each input again, for its report and where in our code it came from.
+    for artifact in "$artifacts"/*; do
+      # shellcheck disable=SC2086
+      report=$(build-fuzz/tests/fuzz/"$target" $options "$artifact" 2>&1 || true)
+      what=$(printf '%s\n' "$report" | grep -m 1 -E 'runtime error|ERROR: |SUMMARY: ' || true)
+      where=$(printf '%s\n' "$report" | grep -o -m 1 -E "$(pwd)/(src|tools)/[^ ]*:[0-9]+" | head -n 1 || true)
+      echo "$artifact: $what${where:+, from ${where#"$(pwd)/"}}" >&2
+    done
     status=1
   fi
   summary="$summary$line
@@ -126,6 +132,6 @@ for target in $targets; do
 done
 printf '%s' "$summary" | tee build-fuzz/long/summary.txt
 echo "fuzz-long: measured on $commit" | tee -a build-fuzz/long/summary.txt
-[ "$status" -ne 0 ] && exit "$status"
 # shellcheck disable=SC2086
 scripts/fuzz-coverage.sh $targets
+exit "$status"
