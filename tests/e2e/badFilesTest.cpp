@@ -265,8 +265,7 @@ void expectSaveRefused(const std::string& folder, const std::vector<uint8_t>& ol
 {
     std::vector<std::string> before = filesIn(folder);
     GameRun run = runAndQuit(editorPath(), folder, [](GameProcess& process) {
-        typeChar(process, 'S');
-        settle(process, 500);
+        typeChar(process, 'S');   // returns once the save has been tried
     });
     expectOrderlyRun(run);
     std::string line = std::string("The map was not saved to mymap.map: ") + reason + "\n";
@@ -344,8 +343,7 @@ TEST(BadFiles, SaveOntoAFolderNamedLikeTheMapKeepsTheFolder)
     writeBytes(folder + "/mymap.map/inside", {1, 2, 3});
     std::vector<std::string> before = filesIn(folder);
     GameRun run = runAndQuit(editorPath(), folder, [](GameProcess& process) {
-        typeChar(process, 'S');
-        settle(process, 500);
+        typeChar(process, 'S');   // returns once the save has been tried
     });
     expectOrderlyRun(run);
     EXPECT_EQ(countOf(run.output, "The map was not saved to mymap.map: "), 1) << run.output;

@@ -119,9 +119,10 @@ static bool sameBox(const Capture& a, const Capture& b, int x, int y, int w, int
     return true;
 }
 
+// The input functions return once a frame that shows the event's effect is
+// on screen.
 static Capture look(GameProcess& g)
 {
-    settle(g, 150);   // a few frames to show the key's effect
     return captureWindow(g);
 }
 

@@ -45,10 +45,8 @@ int main(int argc, char** argv)
         stopGame(game);
         return 1;
     }
-    settle(game, 1000);
     bool ok = saveCapture(game, out + "/game.png");
-    pressKeysym(game, XK_Left);
-    settle(game, 500);
+    pressKeysym(game, XK_Left);   // returns once the town menu is drawn
     ok = saveCapture(game, out + "/town.png") && ok;
     typeChar(game, 'q');
     waitForExit(game);
