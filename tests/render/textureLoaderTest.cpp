@@ -21,7 +21,7 @@ static std::string folder;
 static std::string file(const char* name)
 {
     if (folder.empty())
-        folder = testFolder("loader");
+        folder = sharedTestFolder("loader");   // for all the tests of this file
     return folder + "/" + name;
 }
 

@@ -1,4 +1,5 @@
 #include "gameProcess.h"
+#include "testFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,7 @@ static long nowMs()
 
 std::string makeWorkFolder(const std::string& name)
 {
-    std::string pattern = "/tmp/vale6-" + name + "-XXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    EXPECT_NE(made, nullptr) << "cannot make a work folder: " << std::strerror(errno);
-    return pattern;
+    return testFolder(name.c_str());
 }
 
 void copyShippedTextures(const std::string& folder)

@@ -27,7 +27,8 @@ const char* gamePath();
 const char* editorPath();
 std::string sourceDir();
 
-// A new empty folder for one test's run. Folders persist for inspection.
+// A new empty folder for one test's run: testFolder of testFolders.h, which
+// removes it after the test unless the test failed.
 std::string makeWorkFolder(const std::string& name);
 
 // Copies the repository's textures/ into folder/textures.

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
 
     GameProcess game;
     if (!startGame(game, gamePath(), folder)) {
-        std::fprintf(stderr, "vale6-screenshot: the game's window did not come up\n");
+        std::fprintf(stderr, "vale6-screenshot: the game's window did not come up; kept %s\n", folder.c_str());
         stopGame(game);
         return 1;
     }
@@ -51,5 +51,10 @@ int main(int argc, char** argv)
     typeChar(game, 'q');
     waitForExit(game);
     stopGame(game);
+    // No test runner here to clear the folder away; kept when a shot failed.
+    if (ok)
+        std::filesystem::remove_all(folder);
+    else
+        std::fprintf(stderr, "vale6-screenshot: kept %s\n", folder.c_str());
     return ok ? 0 : 1;
 }
