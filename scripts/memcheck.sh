@@ -56,7 +56,7 @@ if [ "${1:-}" = "--drive" ]; then
   xdotool windowmove "$window" 0 0
   xdotool windowfocus "$window"
   # The frames drawn so far, and a wait until count more are drawn.
-  frames() { read -r n <"$VALE6_FRAME_FILE" 2>/dev/null && echo "$n" || echo 0; }
+  frames() { [ -s "$VALE6_FRAME_FILE" ] && read -r n <"$VALE6_FRAME_FILE" && echo "$n" || echo 0; }
   waitFrames() {
     target=$(($(frames) + $1))
     deadline=$(($(date +%s) + ${VALE6_MEMCHECK_WAIT:-180}))
