@@ -30,7 +30,8 @@ static void BM_GetTileView(benchmark::State& state)
 }
 BENCHMARK(BM_GetTileView);
 
-// The editor's whole-map shore fit: a shore code written to every cell.
+// The shore rule run cell by cell over the whole map, a shore code written
+// to every cell through setTile (the editor's 's' fits rows at a time).
 static void BM_SetTileShoreWholeMap(benchmark::State& state)
 {
     freshMap();

@@ -45,16 +45,6 @@ static void stepCursorCell(int step)
     setTile(game.editCursorX, game.editCursorY, (TileCode)code);
 }
 
-// The shore rule on every cell. It only writes shore codes onto water, so the
-// order of the cells does not matter; going row by row, in memory order,
-// halves the time of going column by column.
-static void fitAllShores()
-{
-    for (int y = 0; y < mapHeight; ++y)
-        for (int x = 0; x < mapWidth; ++x)
-            setTile(x, y, TILE_SHORE_R);
-}
-
 void runEditorKey(unsigned char key)
 {
     if (!game.editMode)
@@ -73,8 +63,8 @@ void runEditorKey(unsigned char key)
     case ']':
         stepCursorCell(+1);
         break;
-    case 's':
-        fitAllShores();
+    case 's':   // the shore rule on every cell of the map
+        fitMapShores();
         break;
     }
 }

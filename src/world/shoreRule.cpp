@@ -6,9 +6,7 @@
 // cells are land: fitting many cells gives the same result in any order.
 #include "world/world.h"
 
-// The piece for every combination of land beside a water cell, indexed by
-// left * 8 + right * 4 + below * 2 + above; 0 where no land lies beside it.
-static const TileCode shorePieces[16] = {
+const TileCode shorePieces[16] = {
     0,             TILE_SHORE_T,  TILE_SHORE_B,  TILE_SHORE_B,    // no land left or right
     TILE_SHORE_R,  TILE_SHORE_TR, TILE_SHORE_BR, TILE_SHORE_BR,   // land right
     TILE_SHORE_L,  TILE_SHORE_TL, TILE_SHORE_BL, TILE_SHORE_BL,   // land left
@@ -31,4 +29,51 @@ void fitShore(int x, int y)
     TileCode piece = shorePieces[left * 8 + right * 4 + below * 2 + above];
     if (piece)
         *cell = piece;   // else the cell keeps its code
+}
+
+// Land flags of row y at flags[1..mapWidth], with water at flags[0] and
+// flags[mapWidth + 1] for the places off the map; a row off the map is all
+// water.
+static void landRow(int y, unsigned char* flags)
+{
+    flags[0] = 0;
+    flags[mapWidth + 1] = 0;
+    if (y < 0 || y >= mapHeight) {
+        for (int x = 0; x < mapWidth; ++x)
+            flags[x + 1] = 0;
+        return;
+    }
+    const TileCode* row = mapTiles + y * mapWidth;
+    for (int x = 0; x < mapWidth; ++x)
+        flags[x + 1] = isLand(row[x]);
+}
+
+// The land of three rows at a time, padded with water on every side, so that
+// the pass needs no bounds test. Since the rule never changes which cells are
+// land, flags taken before a row is written still hold after it.
+void fitMapShores()
+{
+    if (!mapTiles)
+        return;
+    unsigned char rows[3][MAP_SIDE + 2];   // mapWidth is MAP_SIDE whenever cells exist
+    unsigned char* below = rows[0];
+    unsigned char* here = rows[1];
+    unsigned char* above = rows[2];
+    landRow(-1, below);
+    landRow(0, here);
+    for (int y = 0; y < mapHeight; ++y) {
+        landRow(y + 1, above);
+        TileCode* row = mapTiles + y * mapWidth;
+        for (int x = 0; x < mapWidth; ++x) {
+            if (here[x + 1])
+                continue;
+            TileCode piece = shorePieces[here[x] * 8 + here[x + 2] * 4 + below[x + 1] * 2 + above[x + 1]];
+            if (piece)
+                row[x] = piece;
+        }
+        unsigned char* oldBelow = below;
+        below = here;
+        here = above;
+        above = oldBelow;
+    }
 }

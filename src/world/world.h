@@ -68,8 +68,8 @@ void newMap();
 void releaseMap();
 
 // The code at (x, y); 0 for every place off the map. Runs for every drawn
-// cell of every frame and five times a cell when the editor fits the whole
-// map's shores, so it stays a bounds test and an index, inlined.
+// cell of every frame and five times for each shore-rule run on one cell, so
+// it stays a bounds test and an index, inlined.
 inline TileCode getTile(int x, int y)
 {
     if (x < 0 || x >= mapWidth || y < 0 || y >= mapHeight)
@@ -101,6 +101,14 @@ void saveMap(const char* path);
 // shoreRule.cpp
 //------------------------------------------------------------------------------
 
+// The piece for every combination of land beside a water cell, indexed by
+// left * 8 + right * 4 + below * 2 + above; 0 where no land lies beside it.
+extern const TileCode shorePieces[16];
+
 // Fits the shore piece of water cell (x, y) to its four neighbours; land and
 // places off the map are left alone. Reached through setTile.
 void fitShore(int x, int y);
+
+// The shore rule on every cell of the map: the same cells as fitShore run on
+// each of them in turn, in one pass over the rows (the editor's 's').
+void fitMapShores();

@@ -19,6 +19,14 @@ void paintLine(int x0, int y0, int x1, int y1, TileCode code)
             setTile(x, y, code);
 }
 
+// A fresh game on a map of open water.
+void openSea()
+{
+    resetGame();
+    for (int i = 0; i < MAP_CELLS; ++i)
+        mapTiles[i] = TILE_WATER;
+}
+
 void saveCurrentMap(const std::string& path)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -38,9 +46,7 @@ void saveCurrentMap(const std::string& path)
 //   the shores fitted, then two of them spoilt; one code 0 cell in the sea.
 std::string craftedMap()
 {
-    resetGame();
-    for (int i = 0; i < MAP_CELLS; ++i)
-        mapTiles[i] = TILE_WATER;
+    openSea();
     paintLine(509, 499, 565, 499, TILE_PLAIN1);
     paintLine(525, 499, 525, 442, TILE_PLAIN2);
     paintLine(565, 499, 565, 471, TILE_PLAIN1);
@@ -136,9 +142,7 @@ TEST(MapCheck, AShortFileIsAFaultEvenWhenWhatItHoldsIsSound)
 // picture, one pixel per cell, and rings the fixed places.
 TEST(MapPictures, OverviewIsUprightWithOnePixelPerCell)
 {
-    resetGame();
-    for (int i = 0; i < MAP_CELLS; ++i)
-        mapTiles[i] = TILE_WATER;
+    openSea();
     setTile(0, 999, TILE_FOREST);
     setTile(999, 0, TILE_TOWN);
     setTile(300, 200, 77);
@@ -155,6 +159,45 @@ TEST(MapPictures, OverviewIsUprightWithOnePixelPerCell)
     EXPECT_TRUE(same(pixelOf(p, 510, 999 - 499), overviewColour(TILE_WATER)));
 }
 
+// Every town, castle and treasure is marked so that one cell shows: towns
+// with a small ring and castles with a small square in their cell colour,
+// both leaving the cell showing, treasures with a black frame; a named town
+// gets its large magenta ring instead of the small one.
+TEST(MapPictures, OverviewMarksTownsCastlesAndTreasures)
+{
+    openSea();
+    setTile(100, 100, TILE_TOWN);
+    setTile(200, 200, TILE_CASTLE);
+    setTile(300, 300, TILE_TREASURE);
+    setTile(525, 442, TILE_TOWN);   // Duckworth
+    Picture p = renderOverview();
+    const Rgba town = overviewColour(TILE_TOWN), castle = overviewColour(TILE_CASTLE),
+               treasure = overviewColour(TILE_TREASURE), water = overviewColour(TILE_WATER),
+               black = {0, 0, 0, 255}, magenta = {255, 60, 200, 255};
+    struct Expected {
+        const char* what;
+        int x, y;   // picture pixel
+        Rgba colour;
+    };
+    const Expected expected[] = {
+        {"town cell", 100, 899, town},          {"town ring", 103, 899, town},
+        {"town ring, diagonal", 102, 897, town}, {"town rim", 104, 899, black},
+        {"inside the town ring", 101, 899, water}, {"outside the town rim", 106, 899, water},
+        {"castle cell", 200, 799, castle},      {"inside the square", 201, 800, water},
+        {"castle square", 203, 797, castle},    {"castle square corner", 197, 802, castle},
+        {"castle rim", 196, 799, black},        {"outside the castle rim", 205, 799, water},
+        {"treasure cell", 300, 699, treasure},  {"treasure frame", 301, 700, black},
+        {"outside the frame", 302, 699, water},
+        {"named town's ring", 528, 557, magenta}, {"named town's cell", 525, 557, town},
+        {"inside the named town's ring", 527, 557, water},
+    };
+    for (const Expected& e : expected) {
+        Rgba c = pixelOf(p, e.x, e.y);
+        EXPECT_TRUE(c.r == e.colour.r && c.g == e.colour.g && c.b == e.colour.b)
+            << e.what << " at (" << e.x << ", " << e.y << ") is " << (int)c.r << "," << (int)c.g << "," << (int)c.b;
+    }
+}
+
 // The region picture draws cells as the game does: code 0 black, codes
 // without an image as the unknown-cell image, and images upright.
 TEST(MapPictures, RegionDrawsCellsAsTheGameShowsThem)
@@ -169,7 +212,9 @@ TEST(MapPictures, RegionDrawsCellsAsTheGameShowsThem)
     setTile(100, 100, TILE_SHORE_R);  // fitted: shore-t
     ASSERT_EQ(getTile(100, 100), TILE_SHORE_T);
     setTile(101, 100, 200);
-    Picture p = renderRegion(100, 100, textures);
+    std::vector<std::string> missing;
+    Picture p = renderRegion(100, 100, textures, missing);
+    EXPECT_TRUE(missing.empty());
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
 

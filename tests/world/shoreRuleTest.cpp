@@ -163,3 +163,31 @@ TEST(ShoreRule, AShoreWhoseLandIsGoneKeepsItsCode)
     fitWholeMap();
     EXPECT_EQ(getTile(20, 20), TILE_SHORE_BL);
 }
+
+// The whole-map fit works a row at a time over land flags; on every map it
+// must write exactly what the rule run cell by cell writes. Random maps of
+// every code, sparse to dense land, put land along the edges and corners and
+// every neighbour combination many times over.
+TEST(ShoreRule, TheWholeMapFitMatchesTheRuleCellByCell)
+{
+    std::mt19937 random(2026);
+    for (int landPercent : {2, 30, 50, 85, 100}) {
+        SCOPED_TRACE(landPercent);
+        resetGame();
+        for (int k = 0; k < MAP_CELLS; ++k)
+            mapTiles[k] = (TileCode)((int)(random() % 100) < landPercent ? TILE_FIRST_LAND + random() % 246
+                                                                          : random() % TILE_FIRST_LAND);
+        std::vector<TileCode> laid(mapTiles, mapTiles + MAP_CELLS);
+        fitWholeMap();
+        std::vector<TileCode> cellByCell(mapTiles, mapTiles + MAP_CELLS);
+        std::copy(laid.begin(), laid.end(), mapTiles);
+        fitMapShores();
+        ASSERT_TRUE(std::equal(cellByCell.begin(), cellByCell.end(), mapTiles));
+        if (landPercent < 100) {
+            EXPECT_FALSE(cellByCell == laid);   // the rule had work to do
+        }
+    }
+    releaseMap();
+    fitMapShores();   // no cells: nothing to fit, nothing touched
+    EXPECT_EQ(mapTiles, nullptr);
+}

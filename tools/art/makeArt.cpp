@@ -4,6 +4,7 @@
 //   vale6-art --preview OUT.png        writes an enlarged sheet of them, upright,
 //                                      by day and under the night tint
 #include "art.h"
+#include "toolUsage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,8 +12,14 @@
 
 extern const int buildEditMode = 0;
 
+static const char usageText[] =
+    "usage: vale6-art [FOLDER]            draws the 25 images into FOLDER (default textures)\n"
+    "       vale6-art --preview OUT.png   an enlarged sheet of them, by day and under the night tint\n";
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && isHelpOption(argv[1]))
+        return printUsage(usageText, 1);
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) {
         if (!writePicture(artPreviewSheet(), argv[2])) {
             std::fprintf(stderr, "vale6-art: cannot write %s\n", argv[2]);
@@ -20,9 +27,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::fprintf(stderr, "usage: vale6-art [FOLDER] | vale6-art --preview OUT.png\n");
-        return 2;
+    if (argc == 2 && argv[1][0] == '-') {
+        if (std::strcmp(argv[1], "--preview") == 0)
+            std::fprintf(stderr, "vale6-art: --preview needs the file to write\n");
+        else
+            std::fprintf(stderr, "vale6-art: unknown option %s\n", argv[1]);
+        return printUsage(usageText, 0);
+    }
+    if (argc > 2) {
+        std::fprintf(stderr, "vale6-art: too many arguments\n");
+        return printUsage(usageText, 0);
     }
     std::string folder = argc == 2 ? argv[1] : "textures";
     int failed = writeAllArt(folder);

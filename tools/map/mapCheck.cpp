@@ -1,6 +1,8 @@
 // Checking a map file.
 #include "mapTool.h"
 
+#include <algorithm>
+
 MapReport checkMapFile(const char* path)
 {
     MapReport r;
@@ -37,19 +39,17 @@ MapReport checkMapFile(const char* path)
             ++r.problems;
     }
 
-    // The rule writes only the cell it is run on and never turns water into
-    // land, so each cell can be tried alone and put back.
-    for (int y = 0; y < MAP_SIDE; ++y)
-        for (int x = 0; x < MAP_SIDE; ++x) {
-            TileCode before = getTile(x, y);
-            setTile(x, y, TILE_SHORE_R);
-            if (getTile(x, y) != before) {
-                if (r.shoreExamples.size() < 10)
-                    r.shoreExamples.push_back(y * MAP_SIDE + x);
-                ++r.shoreChanges;
-                mapTiles[y * MAP_SIDE + x] = before;
-            }
+    // The map as loaded is kept aside, the whole map fitted and compared with
+    // it in memory order, and then put back as the file holds it.
+    std::vector<TileCode> loaded(mapTiles, mapTiles + MAP_CELLS);
+    fitMapShores();
+    for (int k = 0; k < MAP_CELLS; ++k)
+        if (mapTiles[k] != loaded[k]) {
+            if (r.shoreExamples.size() < 10)
+                r.shoreExamples.push_back(k);
+            ++r.shoreChanges;
         }
+    std::copy(loaded.begin(), loaded.end(), mapTiles);
     if (r.shoreChanges)
         ++r.problems;
     return r;

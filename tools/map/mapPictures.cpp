@@ -4,6 +4,9 @@
 
 #include "shell/shell.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 static const Rgba overviewColours[TILE_CATALOGUE_SIZE] = {
     {0, 0, 0, 255},       {40, 100, 210, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},
     {96, 160, 236, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},
@@ -20,18 +23,40 @@ Rgba overviewColour(int code)
     return Rgba{255, 0, 255, 255};
 }
 
-// A ring of colour c, two pixels thick with a black rim, around a cell.
-static void markCell(Picture& p, int mapX, int mapY, int radius, Rgba c)
+// The marks of the overview, each in colour c with a black rim so that it
+// shows on any ground, centred on a map cell. A ring and a square leave the
+// cell itself showing; a dot of radius 0 is the cell in a black frame.
+enum MarkShape { MARK_RING, MARK_SQUARE, MARK_DOT };
+
+static void markCell(Picture& p, int mapX, int mapY, MarkShape shape, int radius, Rgba c)
 {
+    const Rgba black = Rgba{0, 0, 0, 255};
     int px = mapX, py = MAP_SIDE - 1 - mapY;
     for (int dy = -radius - 2; dy <= radius + 2; ++dy)
         for (int dx = -radius - 2; dx <= radius + 2; ++dx) {
-            int d2 = dx * dx + dy * dy;
-            if (d2 >= (radius - 1) * (radius - 1) && d2 <= radius * radius + radius)
+            int inner = 0, rim = 0;
+            if (shape == MARK_RING) {
+                int d2 = dx * dx + dy * dy;
+                inner = d2 >= (radius - 1) * (radius - 1) && d2 <= radius * radius + radius;
+                rim = d2 > radius * radius + radius && d2 <= (radius + 1) * (radius + 1) + radius + 1;
+            } else {
+                int d = std::max(std::abs(dx), std::abs(dy));
+                inner = d <= radius && (shape == MARK_DOT || d >= radius - 1);
+                rim = d == radius + 1;
+            }
+            if (inner)
                 putPixel(p, px + dx, py + dy, c);
-            else if (d2 > radius * radius + radius && d2 <= (radius + 1) * (radius + 1) + radius + 1)
-                putPixel(p, px + dx, py + dy, Rgba{0, 0, 0, 255});
+            else if (rim)
+                putPixel(p, px + dx, py + dy, black);
         }
+}
+
+static bool isFixedPlace(int x, int y)
+{
+    for (const FixedPlace& place : fixedPlaces)
+        if (place.x == x && place.y == y)
+            return true;
+    return false;
 }
 
 Picture renderOverview()
@@ -40,6 +65,18 @@ Picture renderOverview()
     for (int y = 0; y < MAP_SIDE; ++y)
         for (int x = 0; x < MAP_SIDE; ++x)
             putPixel(p, x, MAP_SIDE - 1 - y, overviewColour(getTile(x, y)));
+    // Treasures first, so that the rims of their dots never cover a town's
+    // or castle's mark; the fixed places last, over everything.
+    for (int y = 0; y < MAP_SIDE; ++y)
+        for (int x = 0; x < MAP_SIDE; ++x)
+            if (getTile(x, y) == TILE_TREASURE)
+                markCell(p, x, y, MARK_DOT, 0, overviewColour(TILE_TREASURE));
+    for (int y = 0; y < MAP_SIDE; ++y)
+        for (int x = 0; x < MAP_SIDE; ++x) {
+            int code = getTile(x, y);
+            if (isTownCell(code) && !isFixedPlace(x, y))
+                markCell(p, x, y, code == TILE_TOWN ? MARK_RING : MARK_SQUARE, 3, overviewColour(code));
+        }
     for (const FixedPlace& place : fixedPlaces) {
         Rgba c = Rgba{255, 60, 200, 255};   // named towns
         if (&place == &fixedPlaces[0])
@@ -48,38 +85,43 @@ Picture renderOverview()
             c = Rgba{80, 160, 255, 255};
         else if (place.x == game.greenDragonX && place.y == game.greenDragonY)
             c = Rgba{90, 255, 90, 255};
-        markCell(p, place.x, place.y, place.kind == PLACE_WALKABLE ? 6 : 4, c);
+        markCell(p, place.x, place.y, MARK_RING, place.kind == PLACE_WALKABLE ? 6 : 4, c);
     }
     return p;
 }
 
-// The game draws a file's top row along a cell's lower edge.
-static Picture cellImage(const std::string& folder, const char* file, int* ok)
+// The game draws a file's top row along a cell's lower edge. Returns false
+// when the file is no readable image.
+static bool cellImage(const std::string& path, Picture* cell)
 {
     Picture read;
-    *ok = readImageFile(folder + "/" + file, read) && read.width > 0 && read.height > 0;
-    if (!*ok)
-        return makePicture(ART_SIDE, ART_SIDE, Rgba{255, 255, 255, 255});
+    if (!readImageFile(path, read) || read.width <= 0 || read.height <= 0)
+        return false;
     Picture upright = flipPicture(read);
-    if (upright.width == ART_SIDE && upright.height == ART_SIDE)
-        return upright;
+    if (upright.width == ART_SIDE && upright.height == ART_SIDE) {
+        *cell = upright;
+        return true;
+    }
     // Stretched over one cell, as the game's textured quad stretches it.
-    Picture cell = makePicture(ART_SIDE, ART_SIDE, Rgba{0, 0, 0, 0});
+    *cell = makePicture(ART_SIDE, ART_SIDE, Rgba{0, 0, 0, 0});
     for (int y = 0; y < ART_SIDE; ++y)
         for (int x = 0; x < ART_SIDE; ++x)
-            putPixel(cell, x, y, pixelOf(upright, x * upright.width / ART_SIDE, y * upright.height / ART_SIDE));
-    return cell;
+            putPixel(*cell, x, y, pixelOf(upright, x * upright.width / ART_SIDE, y * upright.height / ART_SIDE));
+    return true;
 }
 
-Picture renderRegion(int cx, int cy, const std::string& texturesFolder)
+Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vector<std::string>& missing)
 {
     const int columns = 20, rows = 15;
     std::vector<Picture> images(TILE_CATALOGUE_SIZE);
-    std::vector<int> loaded(TILE_CATALOGUE_SIZE);
+    missing.clear();
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
-        const char* file = tileImagePaths[code] + sizeof("textures/") - 1;
-        images[code] = cellImage(texturesFolder, file, &loaded[code]);
+        std::string path = texturesFolder + "/" + (tileImagePaths[code] + sizeof("textures/") - 1);
+        if (!cellImage(path, &images[code]))
+            missing.push_back(path);
     }
+    if (!missing.empty())
+        return Picture();
     Picture p = makePicture(columns * ART_SIDE, rows * ART_SIDE, Rgba{0, 0, 0, 255});
     int left = cx - columns / 2, bottom = cy - rows / 2;
     for (int j = 0; j < rows; ++j)
@@ -87,7 +129,7 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder)
             int code = getTile(left + i, bottom + j);
             if (code == TILE_UNKNOWN)
                 continue;   // drawn black
-            int slot = (code < TILE_CATALOGUE_SIZE && loaded[code]) ? code : TILE_UNKNOWN;
+            int slot = code < TILE_CATALOGUE_SIZE ? code : TILE_UNKNOWN;
             blitPicture(p, images[slot], i * ART_SIDE, (rows - 1 - j) * ART_SIDE);
         }
     const int dragons[2][3] = {{game.blueDragonX, game.blueDragonY, TILE_DRAGON_BLUE},

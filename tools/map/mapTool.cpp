@@ -4,8 +4,10 @@
 //                                      exit status 1 when it finds a fault
 //   vale6-map render FILE OUT.png      the whole map, one pixel per cell
 //   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
-//                                      drawn with the images in textures/
+//                                      drawn with the images in textures/;
+//                                      exit status 1 when one is missing
 #include "mapTool.h"
+#include "toolUsage.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,12 +15,12 @@
 
 extern const int buildEditMode = 0;
 
-static int usage()
+static int usage(int asked = 0)
 {
-    std::fprintf(stderr, "usage: vale6-map check FILE\n"
-                         "       vale6-map render FILE OUT.png\n"
-                         "       vale6-map region FILE X Y OUT.png\n");
-    return 2;
+    return printUsage("usage: vale6-map check FILE               size, codes, fixed places and shores; exit 1 on a fault\n"
+                      "       vale6-map render FILE OUT.png      the whole map, one pixel per cell, places marked\n"
+                      "       vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y), with textures/\n",
+                      asked);
 }
 
 static bool readCoordinate(const char* text, int* value)
@@ -52,6 +54,8 @@ static int save(const Picture& p, const char* path)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && isHelpOption(argv[1]))
+        return usage(1);
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) {
         MapReport report = checkMapFile(argv[2]);
         if (report.fileBytes < 0) {
@@ -74,7 +78,18 @@ int main(int argc, char** argv)
         if (!canRead(argv[2]))
             return 1;
         loadMap(argv[2]);
-        return save(renderRegion(x, y, "textures"), argv[5]);
+        std::vector<std::string> missing;
+        Picture region = renderRegion(x, y, "textures", missing);
+        for (size_t k = 0; k < missing.size() && k < 3; ++k)
+            std::fprintf(stderr, "vale6-map: cannot read %s\n", missing[k].c_str());
+        if (missing.size() > 3)
+            std::fprintf(stderr, "vale6-map: ... and %d more of the cell images\n", (int)missing.size() - 3);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "vale6-map: region draws with the cell images in textures/ of the working "
+                                 "folder (vale6-art makes them)\n");
+            return 1;
+        }
+        return save(region, argv[5]);
     }
     return usage();
 }

@@ -46,6 +46,8 @@ Picture renderOverview();
 
 // The 20 x 15 cells around (cx, cy) as the game draws them, (cx, cy) on view
 // cell (10, 7), with the images of texturesFolder placed as the game's loader
-// places them, and the dragons on their cells. Images that cannot be read
-// show as in the game: the unknown-cell image in their place.
-Picture renderRegion(int cx, int cy, const std::string& texturesFolder);
+// places them, codes outside the catalogue with the unknown-cell image, and
+// the dragons on their cells. Every one of the 22 cell images must be
+// readable: missing lists the paths of those that are not, and the picture is
+// then empty, since a region drawn without them would not show the game.
+Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vector<std::string>& missing);

@@ -1,8 +1,10 @@
 // vale6-world: builds the game's world from a seed and saves it.
 //
 //   vale6-world [SEED] [FILE]      default seed 6061, default file mymap.map
+#include "toolUsage.h"
 #include "worldGen.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,22 +12,42 @@
 
 extern const int buildEditMode = 0;
 
+static const char usageText[] =
+    "usage: vale6-world [SEED] [FILE]   builds the world from SEED (default 6061) into FILE (default mymap.map)\n";
+
+// A whole number from 0 to 4294967295, digits only.
+static bool readSeed(const char* text, uint32_t* seed)
+{
+    if (!std::isdigit((unsigned char)text[0]))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(text, &end, 10);
+    if (errno || *end || v > 0xFFFFFFFFul)
+        return false;
+    *seed = (uint32_t)v;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 2 && isHelpOption(argv[1]))
+        return printUsage(usageText, 1);
     if (argc > 3) {
-        std::fprintf(stderr, "usage: vale6-world [SEED] [FILE]\n");
-        return 2;
+        std::fprintf(stderr, "vale6-world: too many arguments\n");
+        return printUsage(usageText, 0);
     }
-    uint32_t seed = DEFAULT_WORLD_SEED;
-    if (argc >= 2) {
-        char* end = nullptr;
-        errno = 0;
-        unsigned long v = std::strtoul(argv[1], &end, 10);
-        if (errno || end == argv[1] || *end || v > 0xFFFFFFFFul || argv[1][0] == '-') {
-            std::fprintf(stderr, "vale6-world: the seed must be a whole number from 0 to 4294967295\n");
-            return 2;
+    // Anything starting with '-' is an option, and there are none but --help;
+    // "-5" is a seed out of range.
+    for (int k = 1; k < argc; ++k)
+        if (argv[k][0] == '-' && !(k == 1 && std::isdigit((unsigned char)argv[k][1]))) {
+            std::fprintf(stderr, "vale6-world: unknown option %s\n", argv[k]);
+            return printUsage(usageText, 0);
         }
-        seed = (uint32_t)v;
+    uint32_t seed = DEFAULT_WORLD_SEED;
+    if (argc >= 2 && !readSeed(argv[1], &seed)) {
+        std::fprintf(stderr, "vale6-world: the seed must be a whole number from 0 to 4294967295\n");
+        return printUsage(usageText, 0);
     }
     const char* path = argc == 3 ? argv[2] : "mymap.map";
     generateWorld(seed);

@@ -408,7 +408,5 @@ void generateWorld(uint32_t seed)
     releaseMap();
     newMap();
     std::copy(w.cells.begin(), w.cells.end(), mapTiles);
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x)
-            setTile(x, y, TILE_SHORE_R);   // the rule picks the piece, or leaves open water
+    fitMapShores();   // the rule picks each piece, or leaves open water
 }

@@ -1,0 +1,16 @@
+// The tools' usage text.
+#include "toolUsage.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool isHelpOption(const char* arg)
+{
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
+
+int printUsage(const char* text, int asked)
+{
+    std::fputs(text, asked ? stdout : stderr);
+    return asked ? 0 : 2;
+}

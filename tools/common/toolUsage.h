@@ -1,0 +1,13 @@
+//------------------------------------------------------------------------------
+// The tools' usage text: asked for with --help (or -h) it goes to standard
+// output and the program ends well; after a bad argument it goes to standard
+// error with exit status 2, the customary status of a command used wrongly.
+//------------------------------------------------------------------------------
+#pragma once
+
+// Whether arg is --help or -h.
+bool isHelpOption(const char* arg);
+
+// Prints text, to stdout when asked is 1 and to stderr otherwise, and returns
+// the exit status: 0 when asked, else 2.
+int printUsage(const char* text, int asked);
