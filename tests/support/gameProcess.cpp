@@ -310,22 +310,6 @@ uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp)
     return capture[(size_t)(479 - yUp) * 640 + x];
 }
 
-std::vector<uint32_t> waitForCapture(GameProcess& game,
-                                     const std::function<bool(const std::vector<uint32_t>&)>& holds,
-                                     int timeoutMs, bool* held)
-{
-    long deadline = nowMs() + timeoutMs;
-    std::vector<uint32_t> capture = captureWindow(game);
-    bool ok = holds(capture);
-    while (!ok && nowMs() < deadline && waitForFrames(game, 1, (int)(deadline - nowMs()))) {
-        capture = captureWindow(game);
-        ok = holds(capture);
-    }
-    if (held)
-        *held = ok;
-    return capture;
-}
-
 int visiblePointerPixels(GameProcess& game)
 {
     int eventBase = 0, errorBase = 0;

@@ -72,11 +72,6 @@ std::vector<uint32_t> captureWindow(GameProcess& game);
 // One pixel of a capture in the game's own coordinates: y counts up from the
 // window's bottom edge.
 uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp);
-// Captures frame after frame until holds(capture) is true or timeoutMs have
-// passed; returns the last capture, and in *held whether it held.
-std::vector<uint32_t> waitForCapture(GameProcess& game,
-                                     const std::function<bool(const std::vector<uint32_t>&)>& holds,
-                                     int timeoutMs = 10000, bool* held = nullptr);
 
 // How many pixels of the pointer's image are not fully transparent, as the X
 // server shows it where the pointer now is (-1 if the server cannot tell).
