@@ -6,7 +6,7 @@ kind=${1:-play}
 
 build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev"
 run="libgl1-mesa-dri"
-test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool zlib1g-dev"
+test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool zlib1g-dev strace"
 bench="libbenchmark-dev xvfb xauth"
 
 case "$kind" in

@@ -77,6 +77,9 @@ void onDisplay()
     const int W = game.windowWidth, H = game.windowHeight;
     char text[80];
 
+    // A signal that asks the game to end is acted on here, between frames,
+    // where ending is as orderly as the quit key.
+    endOnRequest();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     advanceClock();
 

@@ -19,8 +19,10 @@
 // rows without gaps; the caller releases it with std::free. Palette, grey and
 // colour images of 8 or 16 bits per channel all come out with 8 bits per
 // channel, opaque unless the file has alpha. Returns null, leaving width and
-// height alone, when the file cannot be read as an image, when a side exceeds
-// IMAGE_MAX_SIDE, or when the buffer cannot be had. Needs no graphics context.
+// height alone, when the file cannot be read as an image (a FIFO, a device, a
+// socket or a broken link included: only regular files are read), when a
+// side exceeds IMAGE_MAX_SIDE, or when the buffer cannot be had. Needs no
+// graphics context.
 unsigned char* decodeImage(const char* path, int* width, int* height);
 
 // Turns one PNG file into a texture of the current graphics context and

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 size_t imageBufferBytes(long long width, long long height)
 {
@@ -49,11 +50,43 @@ static FIBITMAP* toBgra32(FIBITMAP* dib)
     return converted;
 }
 
-unsigned char* decodeImage(const char* path, int* width, int* height)
+// The image library reads through these from a file the loader opened
+// itself, once it knew the file to be a regular one.
+static unsigned DLL_CALLCONV readFromFile(void* buffer, unsigned size, unsigned count, fi_handle file)
+{
+    return (unsigned)std::fread(buffer, size, count, (std::FILE*)file);
+}
+
+static unsigned DLL_CALLCONV writeToNothing(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+
+static int DLL_CALLCONV seekInFile(fi_handle file, long offset, int origin)
+{
+    return std::fseek((std::FILE*)file, offset, origin);
+}
+
+static long DLL_CALLCONV tellInFile(fi_handle file)
+{
+    return std::ftell((std::FILE*)file);
+}
+
+static FreeImageIO fileReader = {readFromFile, writeToNothing, seekInFile, tellInFile};
+
+// Decodes the PNG from the start of file, with the image library's flags.
+static FIBITMAP* loadPng(std::FILE* file, int flags)
+{
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        return nullptr;
+    return FreeImage_LoadFromHandle(FIF_PNG, &fileReader, (fi_handle)file, flags);
+}
+
+static unsigned char* decodeOpenImage(std::FILE* file, int* width, int* height)
 {
     // The header alone first: an image whose pixels could not be held is
     // turned down before the reader tries to allocate them.
-    FIBITMAP* header = FreeImage_Load(FIF_PNG, path, FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = loadPng(file, FIF_LOAD_NOPIXELS);
     if (!header)
         return nullptr;
     size_t bytes = imageBufferBytes(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
@@ -61,7 +94,7 @@ unsigned char* decodeImage(const char* path, int* width, int* height)
     if (bytes == 0)
         return nullptr;
 
-    FIBITMAP* dib = FreeImage_Load(FIF_PNG, path, 0);
+    FIBITMAP* dib = loadPng(file, 0);
     if (!dib)
         return nullptr;
     dib = toBgra32(dib);
@@ -81,6 +114,23 @@ unsigned char* decodeImage(const char* path, int* width, int* height)
     FreeImage_Unload(dib);
     *width = w;
     *height = h;
+    return pixels;
+}
+
+unsigned char* decodeImage(const char* path, int* width, int* height)
+{
+    // Only a regular file is read: a FIFO, a device, a socket or a broken
+    // link in the images' place is a missing image, and never blocks.
+    int fd = openRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return nullptr;
+    }
+    unsigned char* pixels = decodeOpenImage(file, width, height);
+    std::fclose(file);
     return pixels;
 }
 

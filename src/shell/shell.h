@@ -127,3 +127,15 @@ int runGame(int argc, char** argv);
 // Registered with atexit: shuts the image library down and releases the map.
 // Prints "Cleaning Up ...\n" and "Done\n" whichever way the program ends.
 void onExit();
+
+//------------------------------------------------------------------------------
+// endSignals.cpp — SIGTERM, SIGINT and SIGHUP end the game in order
+//------------------------------------------------------------------------------
+
+// Makes the three signals only note that the program is to end. Start-up
+// calls it right after registering the exit clean-up.
+void catchEndSignals();
+
+// Ends the program through exit(0), which runs the clean-up, if one of the
+// signals came. Every frame calls it first.
+void endOnRequest();

@@ -5,7 +5,8 @@
 // libraries, the seed, the window (no texture can exist before it), the
 // callbacks, the 25 images, the fixed drawing state and the map. The main
 // loop then runs the game through the callbacks until something calls exit:
-// the quit key, or freeglut when the window is closed.
+// the quit key, freeglut when the window is closed, or the frame after
+// SIGTERM, SIGINT or SIGHUP.
 #include "editor/editor.h"
 #include "render/render.h"
 #include "rules/rules.h"
@@ -40,6 +41,7 @@ void loadStartUpImages()
 void startUp(int* argc, char** argv)
 {
     std::atexit(onExit);
+    catchEndSignals();
     glutInit(argc, argv);
     // freeglut's default, made explicit: closing the window ends the program
     // through exit, which runs onExit.

@@ -89,13 +89,29 @@ void setTile(int x, int y, TileCode code);
 
 // Replaces the map with a fresh one and fills it from the file: the cells the
 // file covers take its bytes, the rest stay 0, bytes past 1,000,000 are
-// ignored. A file that cannot be opened leaves the all-0 map.
+// ignored. A file that cannot be opened, or that is no regular file (a
+// folder, a FIFO, a device, a socket, a dangling link or a loop of links),
+// leaves the all-0 map.
 void loadMap(const char* path);
 
-// Writes the whole map to path. The old file is replaced only once the new
-// one is complete on disk; on any failure it is left as it was and one
-// console line says that the map was not saved, and why.
-void saveMap(const char* path);
+// Writes the whole map to path and returns 1, or 0 when it was not saved.
+// The new map goes to a temporary file beside the target, is synced, renamed
+// over the target and the folder synced, so that the target always holds
+// either the old map or the new one, also after a crash or a power cut. A
+// symbolic link is saved through: the link stays and the file it leads to
+// gets the map (a dangling link's target is created). A target that is no
+// regular file is never replaced. On any failure the old file is left as it
+// was and one console line says that the map was not saved, and why.
+int saveMap(const char* path);
+
+//------------------------------------------------------------------------------
+// regularFile.cpp
+//------------------------------------------------------------------------------
+
+// Opens path for reading if it is a regular file, following symbolic links,
+// and returns the descriptor; -1 (with errno set) for anything else, without
+// blocking on a FIFO and without opening a device at all.
+int openRegularFile(const char* path);
 
 //------------------------------------------------------------------------------
 // shoreRule.cpp

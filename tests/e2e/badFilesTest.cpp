@@ -3,6 +3,7 @@
 // window, draws, and ends in order on 'q'; a save that fails leaves the old
 // map exactly as it was and says so on the console.
 #include "gameProcess.h"
+#include "gameRuns.h"
 #include "testGame.h"
 #include "testPng.h"
 
@@ -23,74 +24,6 @@
 #include <vector>
 
 namespace {
-
-const uint32_t CLEAR_COLOUR = 0x80FF80;
-const uint32_t WHITE = 0xFFFFFF;
-const int MAP_BYTES = 1000000;
-
-bool near(uint32_t a, uint32_t b, int slack = 3)
-{
-    for (int shift = 0; shift <= 16; shift += 8) {
-        int d = (int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF);
-        if (d > slack || d < -slack)
-            return false;
-    }
-    return true;
-}
-
-struct GameRun {
-    bool windowCame = false;
-    int status = -1;
-    std::string output;
-    uint32_t statusPanel = 0;   // a blank spot of the status panel
-    uint32_t worldCell = 0;     // a map cell left of the player
-    uint32_t playerCell = 0;    // the middle of the player's cell
-};
-
-// Starts program in folder, captures a drawn frame, lets `play` act, and
-// quits with 'q'.
-GameRun runAndQuit(const char* program, const std::string& folder,
-               const std::function<void(GameProcess&)>& play = nullptr)
-{
-    GameProcess process;
-    GameRun run;
-    run.windowCame = startGame(process, program, folder, 30000);
-    if (run.windowCame) {
-        std::vector<uint32_t> capture = captureWindow(process);
-        run.statusPanel = pixelAt(capture, 620, 390);
-        run.worldCell = pixelAt(capture, 100, 200);
-        run.playerCell = pixelAt(capture, 336, 240);
-        if (play)
-            play(process);
-        typeChar(process, 'q');
-        run.status = waitForExit(process, 20000);
-    }
-    run.output = process.output;
-    stopGame(process);
-    return run;
-}
-
-int countOf(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-// Window up, a frame with the world and the panels on it, and an orderly end.
-void expectOrderlyRun(const GameRun& run)
-{
-    ASSERT_TRUE(run.windowCame) << "no window; console:\n" << run.output;
-    EXPECT_TRUE(near(run.statusPanel, WHITE)) << std::hex << run.statusPanel;
-    EXPECT_FALSE(near(run.worldCell, CLEAR_COLOUR, 1)) << "the world view was not drawn";
-    EXPECT_EQ(run.status, 0);
-    const std::string end = "Cleaning Up ...\nDone\n";
-    EXPECT_EQ(countOf(run.output, end), 1) << run.output;
-    EXPECT_TRUE(run.output.size() >= end.size() &&
-                run.output.compare(run.output.size() - end.size(), end.size(), end) == 0)
-        << run.output;
-}
 
 std::vector<uint8_t> randomBytes(size_t n, unsigned seed)
 {
@@ -244,35 +177,6 @@ TEST(BadFiles, ImagesOfSixteenBitsPerChannelLoadAndShow)
 }
 
 // --- saves that cannot succeed ------------------------------------------------
-
-std::vector<std::string> filesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// 'S' in the editor, then 'q'. The old map must be byte for byte what it was,
-// the console must carry the not-saved line with the reason, and no half
-// written file may be left behind.
-void expectSaveRefused(const std::string& folder, const std::vector<uint8_t>& oldMap, const char* reason)
-{
-    std::vector<std::string> before = filesIn(folder);
-    GameRun run = runAndQuit(editorPath(), folder, [](GameProcess& process) {
-        typeChar(process, 'S');   // returns once the save has been tried
-    });
-    expectOrderlyRun(run);
-    std::string line = std::string("The map was not saved to mymap.map: ") + reason + "\n";
-    EXPECT_EQ(countOf(run.output, line), 1) << run.output;
-    EXPECT_TRUE(readBytes(folder + "/mymap.map") == oldMap) << "the old map was changed";
-    EXPECT_EQ(filesIn(folder), before);
-}
 
 std::vector<uint8_t> someOldMap()
 {

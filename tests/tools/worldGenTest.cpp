@@ -3,7 +3,10 @@
 #include "testGame.h"
 #include "worldGen.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
 #include <vector>
 
 static std::vector<TileCode> currentMap()
@@ -104,4 +107,33 @@ TEST(WorldGenerator, TheStartLiesInOpenPlains)
                     << "seed " << seed << " (" << 510 + dx << ", " << 499 + dy << ") holds " << code;
             }
     }
+}
+
+// The program saves through the game's own save, and its exit status says
+// whether the world is on disk.
+TEST(WorldGenerator, TheProgramSavesLikeTheGameAndFailsWithStatusOne)
+{
+    std::string folder = testFolder("worldtool");
+    std::string saved = folder + "/world.map", nowhere = folder + "/no-such-folder/world.map";
+    struct Case {
+        std::string file;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {saved, 0, "Wrote the world of seed 6061 to " + saved + "\n", ""},
+        {nowhere, 1, "The map was not saved to " + nowhere + ": No such file or directory\n",
+         "vale6-world: cannot write " + nowhere + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string out = folder + "/out", err = folder + "/err";
+        std::string command = std::string(VALE6_WORLD_TOOL) + " 6061 '" + c.file + "' >'" + out + "' 2>'" + err + "'";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::vector<unsigned char> printed = readBytes(out), complained = readBytes(err);
+        EXPECT_EQ(std::string(printed.begin(), printed.end()), c.out);
+        EXPECT_EQ(std::string(complained.begin(), complained.end()), c.err);
+    }
+    EXPECT_TRUE(readBytes(saved) == readBytes(std::string(VALE6_SOURCE_DIR) + "/mymap.map"));
 }

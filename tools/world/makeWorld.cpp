@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 extern const int buildEditMode = 0;
 
@@ -52,17 +51,9 @@ int main(int argc, char** argv)
     const char* path = argc == 3 ? argv[2] : "mymap.map";
     generateWorld(seed);
 
-    // The game's own saveMap reports failures on the console but does not
-    // tell its caller, so the file is written here, where a failure can end
-    // the program with a non-zero status. It goes to a side file first and
-    // replaces the old map only once it is complete.
-    std::string side = std::string(path) + ".new";
-    std::FILE* f = std::fopen(side.c_str(), "wb");
-    bool ok = f && std::fwrite(mapTiles, 1, MAP_CELLS, f) == (size_t)MAP_CELLS;
-    ok = (f && std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(side.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(side.c_str());
+    // The game's own save: synced and atomic, and on failure its console line
+    // says why.
+    if (!saveMap(path)) {
         std::fprintf(stderr, "vale6-world: cannot write %s\n", path);
         return 1;
     }
