@@ -1,19 +1,23 @@
 #!/bin/sh
 # Installs the Debian packages that building, playing or testing Vale-6 needs,
-# and only those that are missing. Usage: scripts/install-deps.sh play|test|bench
+# and only those that are missing.
+# Usage: scripts/install-deps.sh play|test|bench|package|package-test
 set -eu
 kind=${1:-play}
 
 build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev"
 run="libgl1-mesa-dri"
-test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool zlib1g-dev strace"
+test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool zlib1g-dev strace desktop-file-utils appstream man-db dpkg-dev"
 bench="libbenchmark-dev xvfb xauth"
+package="debhelper dpkg-dev lintian"
 
 case "$kind" in
   play)  wanted="$build $run" ;;
   test)  wanted="$build $run $test" ;;
   bench) wanted="$build $run $bench" ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  package) wanted="$build $package" ;;
+  package-test) wanted="$build $package debootstrap" ;;
+  *) echo "usage: $0 play|test|bench|package|package-test" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -87,6 +87,8 @@ TEST(ToolPrograms, UsageOnHelpAndOnBadArguments)
         {VALE6_ART_TOOL, "--preview", 2, "--preview needs the file to write"},
         {VALE6_ART_TOOL, "one two", 2, "too many arguments"},
         {VALE6_ART_TOOL, "--preview a.png b.png", 2, "too many arguments"},
+        {VALE6_ART_TOOL, "--icons", 2, "--icons needs the folder to write into"},
+        {VALE6_ART_TOOL, "--icons icons more", 2, "too many arguments"},
         {VALE6_WORLD_TOOL, "--help", 0, ""},
         {VALE6_WORLD_TOOL, "-h", 0, ""},
         {VALE6_WORLD_TOOL, "north", 2, "the seed must be a whole number"},

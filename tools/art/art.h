@@ -31,6 +31,14 @@ int writeAllArt(const std::string& folder);
 // half in daylight and the bottom half under the night tint of 0.3.
 Picture artPreviewSheet();
 
+// The icon of the installed game at each size of the desktop's icon theme,
+// size x size pixels, upright; writeIcons writes them as vale6-SIZE.png and
+// returns the number of files that could not be written.
+enum { ART_ICON_SIZE_COUNT = 6 };
+extern const int artIconSizes[ART_ICON_SIZE_COUNT];
+Picture artIcon(int size);
+int writeIcons(const std::string& folder);
+
 //------------------------------------------------------------------------------
 // artCanvas.cpp — drawing on a picture. Coordinates are pixels, y downwards.
 //------------------------------------------------------------------------------

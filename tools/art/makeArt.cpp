@@ -3,6 +3,8 @@
 //   vale6-art [FOLDER]                 writes the images
 //   vale6-art --preview OUT.png        writes an enlarged sheet of them, upright,
 //                                      by day and under the night tint
+//   vale6-art --icons FOLDER           writes the game's icon at every size
+//                                      as FOLDER/vale6-SIZE.png
 #include "art.h"
 #include "toolUsage.h"
 
@@ -14,7 +16,8 @@ extern const int buildEditMode = 0;
 
 static const char usageText[] =
     "usage: vale6-art [FOLDER]            draws the 25 images into FOLDER (default textures)\n"
-    "       vale6-art --preview OUT.png   an enlarged sheet of them, by day and under the night tint\n";
+    "       vale6-art --preview OUT.png   an enlarged sheet of them, by day and under the night tint\n"
+    "       vale6-art --icons FOLDER      the game's icon at every size, as FOLDER/vale6-SIZE.png\n";
 
 int main(int argc, char** argv)
 {
@@ -27,9 +30,19 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
+        int failed = writeIcons(argv[2]);
+        if (failed) {
+            std::fprintf(stderr, "vale6-art: %d icons could not be written into %s\n", failed, argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc == 2 && argv[1][0] == '-') {
         if (std::strcmp(argv[1], "--preview") == 0)
             std::fprintf(stderr, "vale6-art: --preview needs the file to write\n");
+        else if (std::strcmp(argv[1], "--icons") == 0)
+            std::fprintf(stderr, "vale6-art: --icons needs the folder to write into\n");
         else
             std::fprintf(stderr, "vale6-art: unknown option %s\n", argv[1]);
         return printUsage(usageText, 0);
