@@ -15,9 +15,15 @@
 # or too few frames. Only what the GL driver and the system libraries own is
 # suppressed (tests/support/valgrind.supp, with the reason for each entry).
 #
+# Every key is followed by a wait until the program has drawn three frames
+# more (it counts them into a file), so that each key is handled and drawn
+# before the next, however slow the run; each wait has a deadline.
+#
 # Environment: VALE6_MEMCHECK_BUILD, the build folder (build-memcheck);
-# VALE6_MEMCHECK_SECONDS, how long each program plays on after the scripted
-# keys (5); VALE6_JOBS, parallel compile jobs (8).
+# VALE6_MEMCHECK_FRAMES, how many frames each program plays on after the
+# scripted keys (3000, or 20 with VALE6_MEMCHECK_DIRECT=1);
+# VALE6_MEMCHECK_WAIT, the deadline in seconds of each wait (180);
+# VALE6_JOBS, parallel compile jobs (8).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,6 +38,7 @@ if [ "${1:-}" = "--drive" ]; then
     unset LIBGL_ALWAYS_SOFTWARE
     export LIBGL_ALWAYS_INDIRECT=1
   fi
+  export VALE6_FRAME_FILE="$folder/frames"
   LD_PRELOAD="$folder/countFrames.so" valgrind --tool=memcheck --error-exitcode=99 \
     --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
     --keep-debuginfo=yes --num-callers=30 --gen-suppressions=all --show-error-list=yes \
@@ -48,7 +55,29 @@ if [ "${1:-}" = "--drive" ]; then
   # No window manager: put the window on screen and give it the keyboard.
   xdotool windowmove "$window" 0 0
   xdotool windowfocus "$window"
-  keys() { xdotool key --delay 250 "$@"; }
+  # The frames drawn so far, and a wait until count more are drawn.
+  frames() { [ -s "$VALE6_FRAME_FILE" ] && read -r n <"$VALE6_FRAME_FILE" && echo "$n" || echo 0; }
+  waitFrames() {
+    target=$(($(frames) + $1))
+    deadline=$(($(date +%s) + ${VALE6_MEMCHECK_WAIT:-180}))
+    while [ "$(frames)" -lt "$target" ]; do
+      if ! kill -0 "$pid" 2>/dev/null || [ "$(date +%s)" -ge "$deadline" ]; then
+        echo "memcheck: $program drew no frame $target" >&2
+        return 1
+      fi
+      sleep 0.02
+    done
+  }
+  keys() {
+    for key in "$@"; do
+      xdotool key "$key"
+      waitFrames 3
+    done
+  }
+  mouse() {
+    xdotool "$@"
+    waitFrames 3
+  }
   # Into Brighton, one cell left: the shop (Cloth for 10 gold, a refusal for
   # the potion), out, then the inn.
   keys Left Down Return Return Down Down Down Down Return Down Down Down Return
@@ -58,16 +87,20 @@ if [ "${1:-}" = "--drive" ]; then
     keys Right Right Up Up Up Return Return Down Return Up Return k Return F1 Return
     keys Left Down Down Return Return Shift_L Return Right Return
   done
-  xdotool mousemove --window "$window" 20 20 mousemove --window "$window" 600 400
+  mouse mousemove --window "$window" 20 20
+  mouse mousemove --window "$window" 600 400
   if [ "$kind" = editor ]; then
-    xdotool mousemove --window "$window" 300 200 click 2 mousedown 1
-    xdotool mousemove --window "$window" 340 200 mousemove --window "$window" 380 220 mouseup 1
-    xdotool click 3
+    mouse mousemove --window "$window" 300 200 click 2 mousedown 1
+    mouse mousemove --window "$window" 340 200
+    mouse mousemove --window "$window" 380 220 mouseup 1
+    mouse click 3
     keys bracketright bracketright bracketleft S s
-    xdotool mousemove --window "$window" -- -50 700
+    mouse mousemove --window "$window" -- -50 700
     keys S M S
   fi
-  sleep "${VALE6_MEMCHECK_SECONDS:-5}"
+  playOn=3000
+  [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ] && playOn=20
+  waitFrames "${VALE6_MEMCHECK_FRAMES:-$playOn}"
   xdotool key q
   status=0
   wait "$pid" || status=$?
@@ -84,15 +117,31 @@ work=$(mktemp -d /tmp/vale6-memcheck.XXXXXX)
 cat >"$work/countFrames.c" <<'SHIM'
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 static unsigned long frames;
 void glutSwapBuffers(void)
 {
     static void (*real)(void);
+    static int out = -2;
     if (!real)
         real = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
-    ++frames;
     real();
+    ++frames;
+    /* The count so far, for the driving script: one line, rewritten in place
+       (right-aligned, so that a shorter number never leaves digits behind). */
+    if (out == -2) {
+        const char* path = getenv("VALE6_FRAME_FILE");
+        out = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    }
+    if (out >= 0) {
+        char line[24];
+        int n = snprintf(line, sizeof line, "%20lu\n", frames);
+        if (pwrite(out, line, (size_t)n, 0) != n)
+            out = -1;
+    }
 }
 __attribute__((destructor)) static void reportFrames(void)
 {

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the game and every test with AddressSanitizer, LeakSanitizer and
+# Builds the game, the tools and every test with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer (no recovery: the first fault ends the program)
 # in build-asan, and runs the tests through CTest. The end-to-end tests run
 # the sanitized vale6 and vale6-editor as well.
@@ -17,7 +17,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVALE6_SANITIZE=ON \
-  -DVALE6_TOOLS=OFF -DVALE6_TESTS=ON >/dev/null
+  -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 
 reports="$root/build-asan/sanitizer-reports"

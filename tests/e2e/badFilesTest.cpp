@@ -5,6 +5,7 @@
 #include "gameProcess.h"
 #include "gameRuns.h"
 #include "testGame.h"
+#include "testPng.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -100,47 +101,6 @@ void writeJpegNamed(const std::string& path)
     ASSERT_NE(dib, nullptr);
     ASSERT_TRUE(FreeImage_Save(FIF_JPEG, dib, path.c_str(), 0));
     FreeImage_Unload(dib);
-}
-
-uint32_t crc32Of(const uint8_t* data, size_t n)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t k = 0; k < n; ++k) {
-        crc ^= data[k];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void putBigEndian(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((uint8_t)(v >> shift));
-}
-
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    putBigEndian(out, (uint32_t)data.size());
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBigEndian(out, crc32Of(out.data() + start, out.size() - start));
-}
-
-// A well-formed PNG header claiming width x height pixels of 8-bit RGBA, with
-// a scrap of compressed data and the end chunk: every checksum right.
-std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height)
-{
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    putBigEndian(header, width);
-    putBigEndian(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
-    putChunk(png, "IEND", {});
-    return png;
 }
 
 // The images each broken-image case spoils, in load order: the first loaded,
@@ -287,8 +247,7 @@ TEST(BadFiles, SaveOntoAFolderNamedLikeTheMapKeepsTheFolder)
     writeBytes(folder + "/mymap.map/inside", {1, 2, 3});
     std::vector<std::string> before = filesIn(folder);
     GameRun run = runAndQuit(editorPath(), folder, [](GameProcess& process) {
-        typeChar(process, 'S');
-        settle(process, 500);
+        typeChar(process, 'S');   // returns once the save has been tried
     });
     expectOrderlyRun(run);
     EXPECT_EQ(countOf(run.output, "The map was not saved to mymap.map: "), 1) << run.output;

@@ -135,7 +135,6 @@ TEST(EditorEndToEnd, PaintPickStepFitShoresAndSave)
     // The red cursor box stays on the cursor's cell; the yellow hover box
     // follows the mouse.
     pointAt(game, 515, 500);
-    settle(game, 200);
     std::vector<uint32_t> picture = captureWindow(game);
     EXPECT_TRUE(boxedAt(picture, 500, 497, 0xFF0000)) << "no red cursor box";
     EXPECT_TRUE(boxedAt(picture, 515, 500, 0xFFFF00)) << "no yellow hover box";
@@ -145,7 +144,6 @@ TEST(EditorEndToEnd, PaintPickStepFitShoresAndSave)
     typeChar(game, 's');
     typeChar(game, 'S');
     ASSERT_TRUE(waitForFileChange(mapPath, started, oldInode, 10000)) << "no map was saved";
-    settle(game, 200);
 
     Map expected = startingMap();
     expected.at(500, 497) = 12;
@@ -196,7 +194,6 @@ TEST(EditorEndToEnd, TheGameItselfIgnoresTheEditorCommands)
     releaseButton(game, 1);
     for (char key : {']', '[', 's', 'M', 'S'})
         typeChar(game, key);
-    settle(game, 300);
     typeChar(game, 'q');
     EXPECT_EQ(waitForExit(game), 0);
     stopGame(game);

@@ -1,5 +1,6 @@
 // Playing the real game: walk into a town, rest at the inn, go shopping and
-// quit, with real key events, checking what the window shows after each step.
+// quit, and die in a fight, with real key events, checking what the window
+// shows after each step.
 //
 // The map is black but for the start cell and the town of Brighton beside
 // it, so the only turns are a step onto the town and a turn in place there:
@@ -119,18 +120,28 @@ static bool sameBox(const Capture& a, const Capture& b, int x, int y, int w, int
     return true;
 }
 
+// The input functions return once a frame that shows the event's effect is
+// on screen.
 static Capture look(GameProcess& g)
 {
-    settle(g, 150);   // a few frames to show the key's effect
     return captureWindow(g);
 }
 
 static const char* const brighton = "You have arrived at Brighton";
 static const char* const poor = "You don't have enough gold";
 
+static const char* const killed = "You have been killed, press 'Q' to quit";
+
+// Once per process: the test's window is hidden afterwards, and a hidden
+// window's pixels cannot be read back.
 static void drawAllReferences()
 {
+    static bool drawn = false;
+    if (drawn)
+        return;
+    drawn = true;
     openTestWindow();
+    drawReference(newest, killed);
     drawReference(newest, "Welcome to Ember Vale !!");
     drawReference(older, "Save the realm from Dragonkind");
     drawReference(oldest, "'Q' to Quit");
@@ -247,5 +258,60 @@ TEST(Play, WalkIntoBrightonRestBuyAndQuit)
     const std::string end = "Cleaning Up ...\nDone\n";
     ASSERT_GE(g.output.size(), end.size());
     EXPECT_EQ(g.output.substr(g.output.size() - end.size()), end);
+    stopGame(g);
+}
+
+// Whether the combat menu is open: its marker on one of its two lines and
+// the white panel on the other (the black map would pass for a marker).
+static bool fighting(const Capture& c)
+{
+    enum { COMBAT_X = 0, COMBAT_Y = 300 };
+    return (markerAt(c, COMBAT_X, COMBAT_Y, COMBAT_DEFEND) && blankAt(c, COMBAT_X, COMBAT_Y, COMBAT_ATTACK)) ||
+           (markerAt(c, COMBAT_X, COMBAT_Y, COMBAT_ATTACK) && blankAt(c, COMBAT_X, COMBAT_Y, COMBAT_DEFEND));
+}
+
+// Dead, the player stays where he fell: the arrow keys are withdrawn, so they
+// neither step nor take a turn. A forest cell with plain ground on its four
+// sides, all else black: turns in place there until a slime comes, then
+// Defend until it has killed the player. A step, had one been taken, would
+// shift the lit cross under the player.
+TEST(Play, AfterDeathTheArrowKeysDoNothing)
+{
+    drawAllReferences();
+
+    std::string folder = makeWorkFolder("death");
+    std::vector<uint8_t> map(1000 * 1000, 0);
+    map[499 * 1000 + 510] = 11;   // forest: a fight one turn in five
+    for (int cell : {499 * 1000 + 509, 499 * 1000 + 511, 498 * 1000 + 510, 500 * 1000 + 510})
+        map[cell] = 12;
+    writeBytes(folder + "/mymap.map", map);
+
+    GameProcess g;
+    ASSERT_TRUE(startGame(g, gamePath(), folder));
+    Capture c = look(g);
+    for (int turn = 0; turn < 200 && !fighting(c) && !shows(c, newest, killed); ++turn) {
+        pressKeysym(g, XK_F1);
+        c = look(g);
+    }
+    ASSERT_TRUE(fighting(c) || shows(c, newest, killed)) << "no slime in 200 turns";
+    if (fighting(c))
+        pressKeysym(g, XK_Down);   // Defend: the slime is never hurt
+    for (int round = 0; round < 500 && !shows(c, newest, killed); ++round) {
+        pressKeysym(g, XK_Return);
+        c = look(g);
+    }
+    ASSERT_TRUE(shows(c, newest, killed)) << "still alive after 500 rounds";
+    EXPECT_FALSE(fighting(c));
+
+    Capture dead = look(g);
+    for (unsigned long arrow : {XK_Left, XK_Right, XK_Up, XK_Down, XK_Left, XK_F1})
+        pressKeysym(g, arrow);
+    Capture after = look(g);
+    // Everything but the clock, whose minutes run on.
+    EXPECT_TRUE(sameBox(after, dead, 0, 0, 640, 440)) << "the arrow keys still act";
+    EXPECT_TRUE(shows(after, newest, killed));
+
+    typeChar(g, 'q');
+    EXPECT_EQ(waitForExit(g), 0);
     stopGame(g);
 }

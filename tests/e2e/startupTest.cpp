@@ -72,3 +72,24 @@ TEST(Startup, BothQuitKeysEndTheGameThroughTheCleanUp)
         stopGame(game);
     }
 }
+
+// Over the window the system's pointer is hidden (the editor draws its own
+// arrow); off the window the server's own pointer shows, which proves that
+// the check sees a pointer where there is one.
+TEST(Startup, ThePointerIsHiddenOverTheWindow)
+{
+    for (const char* program : {gamePath(), editorPath()}) {
+        std::string folder = makeWorkFolder("pointer");
+        GameProcess game;
+        ASSERT_TRUE(startGame(game, program, folder)) << program;
+        movePointer(game, 800, 600);   // beside the 640 x 480 window
+        EXPECT_GT(visiblePointerPixels(game), 0) << program;
+        for (auto [x, y] : {std::pair<int, int>{320, 240}, {0, 0}, {639, 479}}) {
+            movePointer(game, x, y);
+            EXPECT_EQ(visiblePointerPixels(game), 0) << program << " at " << x << ", " << y;
+        }
+        typeChar(game, 'q');
+        EXPECT_EQ(waitForExit(game), 0) << program;
+        stopGame(game);
+    }
+}

@@ -63,23 +63,18 @@ static void startEditor()
     game.tileTypeCount = 22;   // as after start-up
 }
 
-// A temporary working folder for the commands that write "mymap.map".
+// A temporary working folder for the commands that write "mymap.map"
+// (removed after the test by testFolder, unless it failed).
 struct InTempFolder {
     std::string previous, folder;
     InTempFolder()
     {
         char here[4096];
         previous = getcwd(here, sizeof here) ? here : ".";
-        folder = ::testing::TempDir() + "vale6-editor-XXXXXX";
-        EXPECT_NE(mkdtemp(&folder[0]), nullptr);
+        folder = testFolder("editor");
         EXPECT_EQ(chdir(folder.c_str()), 0);
     }
-    ~InTempFolder()
-    {
-        std::remove((folder + "/mymap.map").c_str());
-        EXPECT_EQ(chdir(previous.c_str()), 0);
-        rmdir(folder.c_str());
-    }
+    ~InTempFolder() { EXPECT_EQ(chdir(previous.c_str()), 0); }
 };
 
 static bool fileExists(const char* path)

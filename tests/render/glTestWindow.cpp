@@ -6,6 +6,8 @@
 #include <GL/freeglut.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -19,8 +21,13 @@ extern "C" void __wrap_glutSwapBuffers()
     ++heldSwaps;
 }
 
-// freeglut insists on a display callback; the tests draw on their own.
-static void drawNothing() {}
+// freeglut insists on a display callback; the tests draw on their own. Its
+// first call says that the window is mapped and exposed.
+static bool exposed = false;
+static void drawNothing()
+{
+    exposed = true;
+}
 
 void openTestWindow()
 {
@@ -39,11 +46,15 @@ void openTestWindow()
     windowId = glutCreateWindow("Vale-6 drawing test");
     glutDisplayFunc(drawNothing);
     setFixedDrawingState();
-    // Let the window be mapped, so that its front buffer is on screen.
-    for (int k = 0; k < 20; ++k) {
+    // Wait until the window is mapped, so that its front buffer is on screen.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!exposed && std::chrono::steady_clock::now() < deadline) {
         glutMainLoopEvent();
-        usleep(5000);
+        if (!exposed)
+            usleep(2000);
     }
+    if (!exposed)
+        std::fprintf(stderr, "openTestWindow: the window was never exposed\n");
     glFinish();
 }
 

@@ -4,6 +4,7 @@
 #include "glTestWindow.h"
 #include "render/render.h"
 #include "testGame.h"
+#include "testPng.h"
 
 #include <FreeImage.h>
 #include <GL/gl.h>
@@ -20,7 +21,7 @@ static std::string folder;
 static std::string file(const char* name)
 {
     if (folder.empty())
-        folder = testFolder("loader");
+        folder = sharedTestFolder("loader");   // for all the tests of this file
     return folder + "/" + name;
 }
 
@@ -142,47 +143,6 @@ TEST_F(TextureLoader, TruncatedMissingAndEmptyFilesGiveNothing)
     EXPECT_EQ(decodeImage(file("no-such-file.png").c_str(), &w, &h), nullptr);
     EXPECT_EQ(decodeImage("", &w, &h), nullptr);
     EXPECT_EQ(w, -1) << "a failed decode leaves the sizes alone";
-}
-
-// A big-endian 32-bit word, and a PNG chunk with its checksum.
-static void putWord(std::vector<unsigned char>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back((unsigned char)(v >> shift));
-}
-
-static uint32_t crc32Of(const unsigned char* data, size_t n)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t k = 0; k < n; ++k) {
-        crc ^= data[k];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-static void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
-{
-    putWord(out, (uint32_t)data.size());
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putWord(out, crc32Of(&out[start], out.size() - start));
-}
-
-// A well-formed header that claims width x height, with a few bytes of pixels.
-static std::vector<unsigned char> pngClaiming(uint32_t width, uint32_t height)
-{
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    putWord(header, width);
-    putWord(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});   // 8 bits, RGBA, no interlace
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
-    putChunk(png, "IEND", {});
-    return png;
 }
 
 TEST_F(TextureLoader, AHeaderClaimingAnAbsurdSizeIsAMissingImage)

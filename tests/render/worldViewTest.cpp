@@ -265,27 +265,52 @@ TEST_F(WorldView, CellOutlinesRunOnePixelInsideTheRightAndTopSides)
     EXPECT_EQ(width, 1.0f);
 }
 
+static int pixelsOf(uint32_t colour)
+{
+    int count = 0;
+    for (uint32_t p : readRegion(0, 0, 640, 480))
+        count += p == colour;
+    return count;
+}
+
+// -1 in the cursor's column means "no cursor"; its row is never looked at, and
+// any other column, even one off the map, is a cursor like any other.
 TEST_F(WorldView, TheCursorBoxNeedsOnlyAColumnAndTheHoverBoxNeedsTheEditor)
 {
     const uint32_t red = 0xFF0000, yellow = 0xFFFF00;
     game.playerX = 5;
     game.playerY = 2;   // the view's lower left is map cell (-5, -5)
-    game.editCursorX = -1;
-    game.editCursorY = 5;
+    struct Case {
+        int x, y;
+        bool drawn;
+        int i, j;   // the view cell the box lands on, drawn or not
+    } cases[] = {
+        {-1, 5, false, 4, 10},
+        {-1, -1, false, 4, 4},
+        {3, -1, true, 8, 4},
+        {-2, 5, true, 3, 10},
+        {0, 0, true, 5, 5},
+    };
     game.pointerCellX = 2;
     game.pointerCellY = 12;
-    drawWorldView(game.playerX, game.playerY);
-    EXPECT_FALSE(outlinedIn(5, 10, red));
-    EXPECT_FALSE(outlinedIn(2, 12, yellow)) << "no hover box with the editor off";
+    for (const Case& c : cases) {
+        game.editCursorX = c.x;
+        game.editCursorY = c.y;
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawWorldView(game.playerX, game.playerY);
+        if (c.drawn)
+            EXPECT_TRUE(outlinedIn(c.i, c.j, red)) << "cursor (" << c.x << ", " << c.y << ")";
+        else
+            EXPECT_EQ(pixelsOf(red), 0) << "cursor (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(pixelsOf(yellow), 0) << "no hover box with the editor off";
+    }
 
-    game.editCursorX = 3;
-    game.editCursorY = -1;   // map cell (3, -1): view cell (8, 4)
     game.editMode = 1;
     drawWorldView(game.playerX, game.playerY);
-    EXPECT_TRUE(outlinedIn(8, 4, red));
     EXPECT_TRUE(outlinedIn(2, 12, yellow));
 
     game.pointerCellX = -1;
+    glClear(GL_COLOR_BUFFER_BIT);
     drawWorldView(game.playerX, game.playerY);
-    EXPECT_FALSE(outlinedIn(2, 12, yellow));
+    EXPECT_EQ(pixelsOf(yellow), 0);
 }

@@ -244,8 +244,12 @@ TEST(Turn, DeathOnADragonsCellLeavesTheDragonFightOpen)
     game.blueDragonX = 510;
     game.blueDragonY = 499;
     mapTiles[499 * MAP_SIDE + 510] = TILE_PLAIN1;
-    seedDraws({rollsAFight, kindAndHp, kindAndHp, sneaks, sneakDamage(1), sneakHits,
-               unitBetween(0.0, 1.0), unitBetween(0.0, 0.25)});
+    // The turn's six draws, then the round's three: your blow (no match for
+    // the dragon's defence 50, so no hit roll), its blow (49 or more, from a
+    // draw that would hit if it were taken as the hit roll) and its hit roll,
+    // a miss.
+    uint32_t seed = seedDraws({rollsAFight, kindAndHp, kindAndHp, sneaks, sneakDamage(1), sneakHits,
+                               anyDraw(), unitBetween(0.25, 1.0), unitBetween(0.0, 0.25)});
     takeOverlandTurn(0, 0);
     EXPECT_EQ(game.gameOver, 1);
     EXPECT_EQ(game.inCombat, 1);
@@ -258,4 +262,5 @@ TEST(Turn, DeathOnADragonsCellLeavesTheDragonFightOpen)
     EXPECT_EQ(game.playerHp, 0);
     EXPECT_EQ(line(0), "You have been killed, press 'Q' to quit");
     EXPECT_EQ(line(1), "Your attack missed  --  Monster's attack missed");
+    EXPECT_EQ(drawsTakenSince(seed), 9);
 }

@@ -105,7 +105,7 @@ void prepareSoak()
     if (setup.ready)
         return;
     openTestWindow();
-    setup.folder = testFolder("soak");
+    setup.folder = sharedTestFolder("soak");   // both builds' tests work in it
     ASSERT_EQ(chdir(setup.folder.c_str()), 0);
     ASSERT_EQ(symlink(VALE6_SOURCE_DIR "/textures", "textures"), 0);
 

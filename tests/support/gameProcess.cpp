@@ -1,4 +1,5 @@
 #include "gameProcess.h"
+#include "testFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,11 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,10 +41,7 @@ static long nowMs()
 
 std::string makeWorkFolder(const std::string& name)
 {
-    std::string pattern = "/tmp/vale6-" + name + "-XXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    EXPECT_NE(made, nullptr) << "cannot make a work folder: " << std::strerror(errno);
-    return pattern;
+    return testFolder(name.c_str());
 }
 
 void copyShippedTextures(const std::string& folder)
@@ -68,6 +69,47 @@ static void readOutput(GameProcess& game)
         }
         return;
     }
+}
+
+// Counts the frames the window has shown: the server reports the first
+// change of its pixels, and the report is cleared at once for the next one.
+static void countFrames(GameProcess& game)
+{
+    if (!game.display)
+        return;
+    while (XPending(X(game))) {
+        XEvent event;
+        XNextEvent(X(game), &event);
+        if (game.damage && event.type == game.damageEventBase + XDamageNotify) {
+            game.frames += 1;
+            XDamageSubtract(X(game), game.damage, None, None);
+        }
+    }
+}
+
+static int damageErrorBase = -1000;
+
+// The program may end, and its window and damage record with it, at any
+// moment between two requests of the test: those two errors are expected.
+// Any other is a fault of the test.
+static int onXError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == damageErrorBase + BadDamage)
+        return 0;
+    char text[200];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    ADD_FAILURE() << "X error: " << text << " (request " << (int)error->request_code << ")";
+    return 0;
+}
+
+// Whether the process has ended, without collecting it (waitForExit does).
+static bool hasEnded(const GameProcess& game)
+{
+    if (game.pid < 0)
+        return true;
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    return waitid(P_PID, (id_t)game.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game.pid;
 }
 
 static bool hasName(Display* display, Window window, const char* name)
@@ -135,21 +177,15 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
     // it, which for GLUT's default is (-1, -1), one pixel off screen. Place it
     // at the corner, as a window manager would, so that all of it is visible.
     XMoveWindow(X(game), game.window, 0, 0);
-    XSync(X(game), False);
-    // The window is mapped before the first frame is drawn; give the main
-    // loop time to work off start-up and draw a few frames.
-    settle(game, 400);
-    return true;
-}
-
-void settle(GameProcess& game, int ms)
-{
-    long deadline = nowMs() + ms;
-    while (nowMs() < deadline) {
-        readOutput(game);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!XDamageQueryExtension(X(game), &game.damageEventBase, &damageErrorBase)) {
+        ADD_FAILURE() << "the X server has no DAMAGE extension";
+        return false;
     }
-    readOutput(game);
+    XSetErrorHandler(onXError);
+    game.damage = XDamageCreate(X(game), game.window, XDamageReportNonEmpty);
+    // The window is mapped before the first frame is drawn: wait until the
+    // main loop draws, in its new place.
+    return waitForFrames(game, 3, (int)std::max(1000L, deadline - nowMs()));
 }
 
 bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeoutMs)
@@ -157,6 +193,7 @@ bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeou
     long deadline = nowMs() + timeoutMs;
     for (;;) {
         readOutput(game);
+        countFrames(game);
         if (holds())
             return true;
         if (nowMs() >= deadline)
@@ -168,6 +205,26 @@ bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeou
 bool waitForOutput(GameProcess& game, const std::string& text, int timeoutMs)
 {
     return waitUntil(game, [&] { return game.output.find(text) != std::string::npos; }, timeoutMs);
+}
+
+bool waitForFrames(GameProcess& game, int count, int timeoutMs)
+{
+    if (!game.display)
+        return false;
+    // After the round trip every report of a change made before now is in.
+    XSync(X(game), False);
+    countFrames(game);
+    long wanted = game.frames + count;
+    return waitUntil(game, [&] { return game.frames >= wanted || hasEnded(game); }, timeoutMs) &&
+           game.frames >= wanted;
+}
+
+// After an input event: the frame being drawn when the event arrived may not
+// show it, and the one after may have been started before the server took
+// the event in; the third began after it.
+static void waitForInput(GameProcess& game)
+{
+    waitForFrames(game, 3);
 }
 
 static void focus(GameProcess& game)
@@ -186,8 +243,7 @@ static void sendKeycode(GameProcess& game, KeyCode code, bool shift)
     XTestFakeKeyEvent(X(game), code, False, CurrentTime);
     if (shift)
         XTestFakeKeyEvent(X(game), shiftCode, False, CurrentTime);
-    XSync(X(game), False);
-    settle(game, 60);
+    waitForInput(game);
 }
 
 void pressKeysym(GameProcess& game, unsigned long keysym)
@@ -213,22 +269,19 @@ void movePointer(GameProcess& game, int x, int y)
     XTranslateCoordinates(X(game), game.window, DefaultRootWindow(X(game)), x, y, &rootX, &rootY,
                           &child);
     XTestFakeMotionEvent(X(game), DefaultScreen(X(game)), rootX, rootY, CurrentTime);
-    XSync(X(game), False);
-    settle(game, 40);
+    waitForInput(game);
 }
 
 void pressButton(GameProcess& game, int button)
 {
     XTestFakeButtonEvent(X(game), (unsigned int)button, True, CurrentTime);
-    XSync(X(game), False);
-    settle(game, 40);
+    waitForInput(game);
 }
 
 void releaseButton(GameProcess& game, int button)
 {
     XTestFakeButtonEvent(X(game), (unsigned int)button, False, CurrentTime);
-    XSync(X(game), False);
-    settle(game, 40);
+    waitForInput(game);
 }
 
 std::vector<uint32_t> captureWindow(GameProcess& game)
@@ -255,6 +308,22 @@ std::vector<uint32_t> captureWindow(GameProcess& game)
 uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp)
 {
     return capture[(size_t)(479 - yUp) * 640 + x];
+}
+
+int visiblePointerPixels(GameProcess& game)
+{
+    int eventBase = 0, errorBase = 0;
+    if (!XFixesQueryExtension(X(game), &eventBase, &errorBase))
+        return -1;
+    XFixesCursorImage* image = XFixesGetCursorImage(X(game));
+    if (!image)
+        return -1;
+    int visible = 0;
+    // Each pixel is ARGB in an unsigned long, whatever the size of a long.
+    for (int k = 0; k < (int)image->width * (int)image->height; ++k)
+        visible += (image->pixels[k] >> 24 & 0xFF) != 0;
+    XFree(image);
+    return visible;
 }
 
 void closeWindow(GameProcess& game)
@@ -308,8 +377,9 @@ void stopGame(GameProcess& game)
         game.outputFd = -1;
     }
     if (game.display) {
-        XCloseDisplay(X(game));
+        XCloseDisplay(X(game));   // frees the damage record too
         game.display = nullptr;
     }
     game.window = 0;
+    game.damage = 0;
 }

@@ -16,6 +16,9 @@ struct GameProcess {
     void* display = nullptr;     // the X connection (an Xlib Display*), kept
                                  // opaque so that tests need no X header
     unsigned long window = 0;    // the "Vale-6" window, once it is mapped
+    unsigned long damage = 0;    // the X server's damage record of the window
+    int damageEventBase = 0;
+    long frames = 0;             // frames the window has shown so far
     int exitStatus = -1;         // set once the process has ended
 };
 
@@ -24,7 +27,8 @@ const char* gamePath();
 const char* editorPath();
 std::string sourceDir();
 
-// A new empty folder for one test's run. Folders persist for inspection.
+// A new empty folder for one test's run: testFolder of testFolders.h, which
+// removes it after the test unless the test failed.
 std::string makeWorkFolder(const std::string& name);
 
 // Copies the repository's textures/ into folder/textures.
@@ -37,16 +41,22 @@ void copyShippedTextures(const std::string& folder);
 bool startGame(GameProcess& game, const char* program, const std::string& folder,
                int timeoutMs = 15000);
 
-// Lets the program run for a while, collecting its output.
-void settle(GameProcess& game, int ms = 150);
-
 // Collects the program's output and asks holds() again and again until it is
 // true or timeoutMs have passed; returns its last answer. Tests wait for what
 // they need to see through these, never for a fixed time.
 bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeoutMs = 10000);
 // Waits until the program's output contains text.
 bool waitForOutput(GameProcess& game, const std::string& text, int timeoutMs = 10000);
+// Waits until the window has shown count more frames, counted from the
+// moment the X server has handled every request of this test so far (the
+// server reports each change of the window's pixels). False on timeout or
+// when the program has ended.
+bool waitForFrames(GameProcess& game, int count, int timeoutMs = 10000);
 
+// The input functions below return once the program has drawn a frame that
+// it began after the event reached it (unless the program ended), so that the
+// next capture shows the event's effect.
+//
 // Keyboard: a character as typed (Shift is pressed for 'Q', 'M', 'S' and the
 // like), or an X keysym such as XK_Return, XK_Up, XK_F1.
 void typeChar(GameProcess& game, char c);
@@ -62,6 +72,10 @@ std::vector<uint32_t> captureWindow(GameProcess& game);
 // One pixel of a capture in the game's own coordinates: y counts up from the
 // window's bottom edge.
 uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp);
+
+// How many pixels of the pointer's image are not fully transparent, as the X
+// server shows it where the pointer now is (-1 if the server cannot tell).
+int visiblePointerPixels(GameProcess& game);
 
 // Asks the window to close, as a window manager's close button does.
 void closeWindow(GameProcess& game);

@@ -51,11 +51,3 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     out.close();
     ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
-
-std::string testFolder(const char* name)
-{
-    std::string pattern = std::string("/tmp/vale6-") + name + "-XXXXXX";
-    if (!mkdtemp(&pattern[0]))
-        std::abort();
-    return pattern;
-}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/platform.h"
+#include "testFolders.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -26,6 +27,4 @@ void resetGame();
 std::vector<uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// A new empty folder under /tmp for one test's files, named after name.
-// Folders are kept after the run, for a look at what a test left.
-std::string testFolder(const char* name);
+// testFolder: testFolders.h.

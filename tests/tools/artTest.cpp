@@ -3,6 +3,7 @@
 #include "render/render.h"
 #include "testGame.h"
 
+#include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -136,15 +137,47 @@ TEST_F(ArtFolder, StraightCoastsJoinAcrossCells)
         EXPECT_EQ(isSand(top.onScreen(0, y)), isSand(top.onScreen(31, y))) << "row " << y;
 }
 
+// Two PNG files hold the same image: the same size, pixel format and pixels.
+// The encoded bytes may differ with the version of libpng or zlib that wrote
+// them, so they are not compared.
+static ::testing::AssertionResult samePngImage(const std::string& a, const std::string& b)
+{
+    FIBITMAP* first = FreeImage_Load(FIF_PNG, a.c_str(), PNG_DEFAULT);
+    FIBITMAP* second = FreeImage_Load(FIF_PNG, b.c_str(), PNG_DEFAULT);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (!first || !second) {
+        result = ::testing::AssertionFailure() << (first ? b : a) << " does not load as a PNG";
+    } else if (FreeImage_GetWidth(first) != FreeImage_GetWidth(second) ||
+               FreeImage_GetHeight(first) != FreeImage_GetHeight(second)) {
+        result = ::testing::AssertionFailure() << "the sizes differ";
+    } else if (FreeImage_GetBPP(first) != FreeImage_GetBPP(second) ||
+               FreeImage_GetColorType(first) != FreeImage_GetColorType(second) ||
+               FreeImage_GetImageType(first) != FreeImage_GetImageType(second)) {
+        result = ::testing::AssertionFailure() << "the pixel formats differ";
+    } else {
+        unsigned int rowBytes = FreeImage_GetLine(first);
+        for (unsigned int y = 0; y < FreeImage_GetHeight(first); ++y)
+            if (std::memcmp(FreeImage_GetScanLine(first, (int)y), FreeImage_GetScanLine(second, (int)y),
+                            rowBytes) != 0) {
+                result = ::testing::AssertionFailure() << "the pixels differ in scan line " << y;
+                break;
+            }
+    }
+    if (first)
+        FreeImage_Unload(first);
+    if (second)
+        FreeImage_Unload(second);
+    return result;
+}
+
 // The images in textures/ are the generator's output: art changed in the
 // generator but not written out would show here.
 TEST_F(ArtFolder, ShippedTexturesAreTheGeneratorsOutput)
 {
-    for (const ArtImage& art : artImages) {
-        std::vector<unsigned char> shipped = readBytes(std::string(VALE6_SOURCE_DIR) + "/textures/" + art.file);
-        EXPECT_FALSE(shipped.empty()) << art.file;
-        EXPECT_TRUE(shipped == readBytes(folder + "/" + art.file)) << art.file;
-    }
+    for (const ArtImage& art : artImages)
+        EXPECT_TRUE(samePngImage(std::string(VALE6_SOURCE_DIR) + "/textures/" + art.file,
+                                 folder + "/" + art.file))
+            << art.file;
 }
 
 // Ground stays readable at night: under the tint of 0.3 every ground image

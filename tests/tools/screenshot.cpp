@@ -41,17 +41,20 @@ int main(int argc, char** argv)
 
     GameProcess game;
     if (!startGame(game, gamePath(), folder)) {
-        std::fprintf(stderr, "vale6-screenshot: the game's window did not come up\n");
+        std::fprintf(stderr, "vale6-screenshot: the game's window did not come up; kept %s\n", folder.c_str());
         stopGame(game);
         return 1;
     }
-    settle(game, 1000);
     bool ok = saveCapture(game, out + "/game.png");
-    pressKeysym(game, XK_Left);
-    settle(game, 500);
+    pressKeysym(game, XK_Left);   // returns once the town menu is drawn
     ok = saveCapture(game, out + "/town.png") && ok;
     typeChar(game, 'q');
     waitForExit(game);
     stopGame(game);
+    // No test runner here to clear the folder away; kept when a shot failed.
+    if (ok)
+        std::filesystem::remove_all(folder);
+    else
+        std::fprintf(stderr, "vale6-screenshot: kept %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

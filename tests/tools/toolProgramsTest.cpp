@@ -3,6 +3,7 @@
 // empty working folder of its own, so that a tool that wrote where it should
 // not is seen.
 #include "art.h"
+#include "testFolders.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -55,22 +56,13 @@ bool holds(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// A fresh folder under the system's temporary folder.
+// A fresh empty working folder, inside a test folder (testFolders.h) that
+// also holds the output caught beside it.
 fs::path freshFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "vale6-toolprograms-XXXXXX").string();
-    if (!mkdtemp(&pattern[0]))
-        std::abort();
-    return pattern;
-}
-
-// Removes the folder when the test passed, else keeps it and says where.
-void cleanUp(const fs::path& folder)
-{
-    if (::testing::Test::HasFailure())
-        std::printf("kept the failed case's folder %s\n", folder.c_str());
-    else
-        fs::remove_all(folder);
+    fs::path folder = fs::path(testFolder("toolprograms")) / "work";
+    fs::create_directory(folder);
+    return folder;
 }
 
 const std::string mapFile = std::string(VALE6_SOURCE_DIR) + "/mymap.map";
@@ -131,7 +123,6 @@ TEST(ToolPrograms, UsageOnHelpAndOnBadArguments)
             EXPECT_TRUE(holds(run.err, c.reason)) << run.err;
         }
         EXPECT_TRUE(fs::is_empty(folder)) << "the tool wrote into its working folder";
-        cleanUp(folder);
     }
 }
 
@@ -169,5 +160,4 @@ TEST(ToolPrograms, RegionNeedsEveryCellImage)
     run = runTool(VALE6_MAP_TOOL, region, folder);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(out));
-    cleanUp(folder);
 }

@@ -11,10 +11,12 @@
 #include <zstd_errors.h>
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -411,7 +413,7 @@ bool readExternalTileset(const Where& at, const std::string& mapPath, const std:
     if (looksLikeJson(text)) {
         try {
             return readJsonTiles(there, json::parse(text), tileset);
-        } catch (const json::exception& e) {
+        } catch (const std::exception& e) {   // the library's errors and wholeNumber's
             return there.fail(std::string("malformed JSON tileset: ") + e.what());
         }
     }
@@ -530,12 +532,33 @@ bool readTmx(const Where& at, const std::string& text, TiledMap* map)
 // malformed; only what Tiled would write with other values is told apart.
 //------------------------------------------------------------------------------
 
+// A whole number of the map, or the fallback when the key is absent. The JSON
+// library turns a fraction or a number beyond long into long unchecked
+// (undefined behaviour), so anything but an integer that fits is malformed.
+long wholeNumber(const json& object, const char* key, long fallback)
+{
+    auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    const json& v = *found;
+    if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > (uint64_t)LONG_MAX))
+        throw std::domain_error(std::string("\"") + key + "\" is not a whole number");
+    return v.get<long>();
+}
+
+long wholeNumber(const json& object, const char* key)
+{
+    if (!object.contains(key))
+        throw std::domain_error(std::string("\"") + key + "\" is missing");
+    return wholeNumber(object, key, 0);
+}
+
 bool readJsonTiles(const Where& at, const json& set, Tileset* tileset)
 {
     tileset->name = set.value("name", "");
-    tileset->tileCount = set.value("tilecount", -1L);
+    tileset->tileCount = wholeNumber(set, "tilecount", -1);
     for (const json& tile : set.value("tiles", json::array())) {
-        long id = tile.at("id").get<long>();
+        long id = wholeNumber(tile, "id");
         int code = codeOfImage(tile.value("image", ""));
         for (const json& p : tile.value("properties", json::array())) {
             if (p.at("name") != "code")
@@ -584,7 +607,7 @@ bool readJsonLayers(const Where& at, TiledMap* map, const json& layers)
         layer->hasCells = false;
         layer->gids.assign(MAP_CELLS, 0);
         if (!map->infinite) {
-            if (node.value("width", (long)MAP_SIDE) != MAP_SIDE || node.value("height", (long)MAP_SIDE) != MAP_SIDE)
+            if (wholeNumber(node, "width", MAP_SIDE) != MAP_SIDE || wholeNumber(node, "height", MAP_SIDE) != MAP_SIDE)
                 return at.fail("layer \"" + layer->name + "\" is not 1000 x 1000 cells");
             if (node.contains("data") && !readJsonData(at, node, node.at("data"), MAP_CELLS, layer->gids.data()))
                 return false;
@@ -594,8 +617,8 @@ bool readJsonLayers(const Where& at, TiledMap* map, const json& layers)
         }
         std::vector<uint32_t> gids;
         for (const json& chunk : node.value("chunks", json::array())) {
-            long x = chunk.at("x").get<long>(), y = chunk.at("y").get<long>();
-            long w = chunk.at("width").get<long>(), h = chunk.at("height").get<long>();
+            long x = wholeNumber(chunk, "x"), y = wholeNumber(chunk, "y");
+            long w = wholeNumber(chunk, "width"), h = wholeNumber(chunk, "height");
             if (!checkChunk(at, map, x, y, w, h))
                 return false;
             gids.assign(w * h, 0);
@@ -618,13 +641,13 @@ bool readJson(const Where& at, const std::string& text, TiledMap* map)
         if (root.value("orientation", "") != "orthogonal")
             return at.fail("the map is \"" + root.value("orientation", "") + "\", not orthogonal");
         map->infinite = root.value("infinite", false);
-        long width = root.value("width", 0L), height = root.value("height", 0L);
+        long width = wholeNumber(root, "width", 0), height = wholeNumber(root, "height", 0);
         if (!map->infinite && (width != MAP_SIDE || height != MAP_SIDE))
             return at.fail("the map is " + std::to_string(width) + " x " + std::to_string(height) +
                            " cells, not 1000 x 1000");
         for (const json& set : root.value("tilesets", json::array())) {
             Tileset tileset;
-            long first = set.at("firstgid").get<long>();
+            long first = wholeNumber(set, "firstgid");
             if (first < 1 || first > 0x0FFFFFFF)
                 return at.fail("a tileset without a first gid");
             tileset.firstGid = (uint32_t)first;
@@ -635,7 +658,7 @@ bool readJson(const Where& at, const std::string& text, TiledMap* map)
             map->tilesets.push_back(tileset);
         }
         return readJsonLayers(at, map, root.value("layers", json::array()));
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {   // the library's errors and wholeNumber's
         return at.fail(std::string("malformed Tiled JSON: ") + e.what());
     }
 }
