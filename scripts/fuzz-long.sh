@@ -6,8 +6,9 @@
 # upper bound. The grown corpora stay in build-fuzz/corpus/<target>. A crash,
 # leak or sanitizer report does not end the run: each is saved in
 # build-fuzz/artifacts/<target>, the target goes on to its plateau, and the
-# run fails at the end, naming each input with its report. Then scripts/fuzz-coverage.sh replays the corpora in a
-# coverage build and writes the line-coverage reports.
+# run fails at the end, naming each input with its report. Then
+# scripts/fuzz-coverage.sh replays the corpora in a coverage build and writes
+# the line-coverage reports.
 #
 # Usage: scripts/fuzz-long.sh [-p plateau minutes, default 10]
 #          [-m most minutes, default 50] [-w workers per target, default 4]
