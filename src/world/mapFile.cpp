@@ -155,29 +155,25 @@ static int syncFolder(const std::string& folder)
     return error;
 }
 
-// Writes the whole map into a temporary file beside the target and renames it
-// over the target only when every byte is on disk, so that a full disk, an I/O
-// error or a crash half way through never destroys the author's map.
-int saveMap(const char* path)
+// Writes bytes into a temporary file beside the target and renames it over
+// the target only when every byte is on disk, so that a full disk, an I/O
+// error or a crash half way through never destroys what the file held.
+const char* replaceFileSafely(const char* path, const void* bytes, size_t size)
 {
-    if (!mapTiles)
-        return 0;
-
     std::string target;
     if (const char* refused = findSaveTarget(path, &target))
-        return reportNotSaved(path, refused);
+        return refused;
     removeLeftTemporaries(target);
 
     std::string temporary = target + SAVE_TEMPORARY_MARK + "XXXXXX";
     int fd = mkstemp(&temporary[0]);
     if (fd < 0)
-        return reportNotSaved(path, std::strerror(errno));
+        return std::strerror(errno);
 
     int error = 0;
-    size_t size = (size_t)mapWidth * mapHeight;
     size_t done = 0;
     while (done < size && !error) {
-        ssize_t wrote = write(fd, mapTiles + done, size - done);
+        ssize_t wrote = write(fd, (const char*)bytes + done, size - done);
         if (wrote < 0 && errno != EINTR)
             error = errno;
         else if (wrote > 0)
@@ -193,11 +189,18 @@ int saveMap(const char* path)
         error = errno;
     if (error) {
         unlink(temporary.c_str());
-        return reportNotSaved(path, std::strerror(error));
+        return std::strerror(error);
     }
-    // The new map is in place; it counts as saved once the folder is synced.
+    // The new file is in place; it counts as written once the folder is synced.
     error = syncFolder(folderOf(target));
-    if (error)
-        return reportNotSaved(path, std::strerror(error));
+    return error ? std::strerror(error) : nullptr;
+}
+
+int saveMap(const char* path)
+{
+    if (!mapTiles)
+        return 0;
+    if (const char* why = replaceFileSafely(path, mapTiles, (size_t)mapWidth * mapHeight))
+        return reportNotSaved(path, why);
     return 1;
 }

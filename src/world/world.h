@@ -4,6 +4,8 @@
 //------------------------------------------------------------------------------
 #pragma once
 
+#include <cstddef>
+
 // A cell code. 0..21 form the catalogue; 22..255 can be stored but have no
 // name or image, and fall into the classes below by their value.
 typedef unsigned char TileCode;
@@ -103,6 +105,13 @@ void loadMap(const char* path);
 // regular file is never replaced. On any failure the old file is left as it
 // was and one console line says that the map was not saved, and why.
 int saveMap(const char* path);
+
+// What saveMap does with the map, for any bytes: replaces the file at path
+// through a synced temporary file, a rename and a synced folder, following
+// symbolic links and never replacing anything but a regular file. Returns
+// nullptr once the bytes are on disk, else the reason why not; the old file
+// is then left as it was. Prints nothing.
+const char* replaceFileSafely(const char* path, const void* bytes, size_t size);
 
 //------------------------------------------------------------------------------
 // regularFile.cpp

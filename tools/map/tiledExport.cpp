@@ -8,12 +8,9 @@
 #include <zlib.h>
 #include <zstd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -225,39 +222,6 @@ static int writeTileImages(const char* outPath, const char* texturesFolder, std:
     return 1;
 }
 
-// Writes bytes to a temporary file beside path and renames it over path once
-// every byte is on disk, as the game saves its map.
-static int replaceFile(const char* path, const std::string& bytes, std::string* error)
-{
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    int failure = fd < 0 ? errno : 0;
-    for (size_t done = 0; !failure && done < bytes.size();) {
-        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno != EINTR)
-            failure = errno;
-        else if (wrote > 0)
-            done += (size_t)wrote;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    if (!failure && fchmod(fd, 0666 & ~mask) != 0)
-        failure = errno;
-    if (!failure && fsync(fd) != 0)
-        failure = errno;
-    if (fd >= 0 && close(fd) != 0 && !failure)
-        failure = errno;
-    if (!failure && std::rename(temporary.c_str(), path) != 0)
-        failure = errno;
-    if (failure) {
-        if (fd >= 0)
-            unlink(temporary.c_str());
-        *error = std::string(path) + ": cannot write: " + std::strerror(failure);
-        return 0;
-    }
-    return 1;
-}
-
 struct StringWriter : pugi::xml_writer {
     std::string text;
     void write(const void* data, size_t size) override { text.append((const char*)data, size); }
@@ -294,5 +258,9 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
 
     StringWriter out;
     doc.save(out, " ", pugi::format_indent);
-    return replaceFile(outPath, out.text, error);
+    if (const char* why = replaceFileSafely(outPath, out.text.data(), out.text.size())) {
+        *error = std::string(outPath) + ": cannot write: " + why;
+        return 0;
+    }
+    return 1;
 }
