@@ -77,3 +77,13 @@ void fitMapShores()
         above = oldBelow;
     }
 }
+
+void refitMapShores()
+{
+    if (!mapTiles)
+        return;
+    for (int i = 0; i < mapWidth * mapHeight; ++i)
+        if (isShoreCode(mapTiles[i]))
+            mapTiles[i] = TILE_WATER;
+    fitMapShores();
+}

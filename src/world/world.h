@@ -137,3 +137,9 @@ void fitShore(int x, int y);
 // The shore rule on every cell of the map: the same cells as fitShore run on
 // each of them in turn, in one pass over the rows (the editor's 's').
 void fitMapShores();
+
+// The coasts drawn from the land alone: every shore cell turns back into
+// water, then the whole-map fit runs. Sand left standing in open water goes
+// and a piece that no longer fits its land is replaced, which fitMapShores
+// never does, since it only writes shore pieces where the rule finds land.
+void refitMapShores();

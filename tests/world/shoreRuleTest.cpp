@@ -191,3 +191,34 @@ TEST(ShoreRule, TheWholeMapFitMatchesTheRuleCellByCell)
     fitMapShores();   // no cells: nothing to fit, nothing touched
     EXPECT_EQ(mapTiles, nullptr);
 }
+
+// The refit draws the coasts from the land alone: sand in open water goes back
+// to water, a piece that no longer fits its land is replaced, unknown cells
+// beside land become shore, and land is never touched.
+TEST(ShoreRule, RefitDrawsTheCoastsFromTheLandAlone)
+{
+    resetGame();
+    mapTiles[10 * 1000 + 10] = TILE_SHORE_T;   // open water all round: goes
+    mapTiles[20 * 1000 + 20] = TILE_FOREST;
+    mapTiles[20 * 1000 + 21] = TILE_SHORE_T;   // land to its left: becomes L
+    mapTiles[21 * 1000 + 20] = TILE_WATER;     // land below it: becomes B
+    mapTiles[30 * 1000 + 30] = TILE_MOUNTAINS;
+    mapTiles[30 * 1000 + 31] = TILE_CASTLE;
+    refitMapShores();
+    EXPECT_EQ(getTile(10, 10), TILE_WATER);
+    EXPECT_EQ(getTile(21, 20), TILE_SHORE_L);
+    EXPECT_EQ(getTile(20, 21), TILE_SHORE_B);
+    EXPECT_EQ(getTile(19, 20), TILE_SHORE_R);       // an unknown cell beside land
+    EXPECT_EQ(getTile(20, 20), TILE_FOREST);
+    EXPECT_EQ(getTile(30, 30), TILE_MOUNTAINS);
+    EXPECT_EQ(getTile(31, 30), TILE_CASTLE);
+    EXPECT_EQ(getTile(500, 500), TILE_UNKNOWN);     // far from land: untouched
+
+    // On a map whose coasts already fit, the refit changes nothing.
+    std::vector<TileCode> fitted(mapTiles, mapTiles + MAP_CELLS);
+    refitMapShores();
+    EXPECT_TRUE(std::equal(fitted.begin(), fitted.end(), mapTiles));
+    releaseMap();
+    refitMapShores();   // no cells: nothing to do
+    EXPECT_EQ(mapTiles, nullptr);
+}
