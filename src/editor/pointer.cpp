@@ -28,10 +28,9 @@ void trackPointer(int x, int y)
     updatePointerWorld();
 }
 
-// The map cell drawn under the pointer's view cell: the same offsets the
-// world view uses to place the map around the player.
+// The map cell drawn under the pointer's view cell.
 void updatePointerWorld()
 {
-    game.pointerWorldX = game.playerX + game.pointerCellX - (game.windowWidth / game.tileWidth) / 2;
-    game.pointerWorldY = game.playerY + game.pointerCellY - (game.windowHeight / game.tileHeight) / 2;
+    game.pointerWorldX = viewLeft(game.playerX) + game.pointerCellX;
+    game.pointerWorldY = viewBottom(game.playerY) + game.pointerCellY;
 }

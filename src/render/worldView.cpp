@@ -3,9 +3,8 @@
 // them; and the editor's two cell boxes.
 //
 // View cell (i, j), counted from the lower left, covers pixels i*32..(i+1)*32
-// across and j*32..(j+1)*32 up, and shows map cell (cx - 10 + i, cy - 7 + j):
-// ten columns left of the centre and nine right of it, seven rows below and
-// seven above. Pointer tracking uses the same offsets.
+// across and j*32..(j+1)*32 up, and shows the map cell that viewLeft and
+// viewBottom (shell.h) give it: (cx - 10 + i, cy - 7 + j).
 #include "render/render.h"
 #include "shell/shell.h"
 #include "world/world.h"
@@ -105,10 +104,10 @@ void drawCellOutline(int i, int j)
 
 void drawWorldView(int cx, int cy)
 {
-    int columns = game.windowWidth / game.tileWidth;
-    int rows = game.windowHeight / game.tileHeight;
-    int left = cx - columns / 2;
-    int bottom = cy - rows / 2;
+    int columns = viewColumns();
+    int rows = viewRows();
+    int left = viewLeft(cx);
+    int bottom = viewBottom(cy);
     for (int i = 0; i < columns; ++i) {
         for (int j = 0; j < rows; ++j) {
             // Again for every cell: a black cell leaves black behind.
@@ -133,8 +132,8 @@ void drawWorldView(int cx, int cy)
 // view is simply clipped away.
 void drawSprite(int mapX, int mapY, unsigned int texture)
 {
-    int i = mapX - game.playerX + (game.windowWidth / game.tileWidth) / 2;
-    int j = mapY - game.playerY + (game.windowHeight / game.tileHeight) / 2;
+    int i = mapX - viewLeft(game.playerX);
+    int j = mapY - viewBottom(game.playerY);
     glColor3f(1.0f, 1.0f, 1.0f);
     texturedCellQuad(i, j, texture);
 }

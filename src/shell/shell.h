@@ -89,6 +89,20 @@ struct GameState {
 extern const GameState gameStartValues;
 extern GameState game;
 
+//------------------------------------------------------------------------------
+// The view: the map cells the window shows around a centre cell, the player's
+// in the game. View cell (i, j), counted from the lower left, shows map cell
+// (viewLeft(cx) + i, viewBottom(cy) + j): with 20 x 15 cells of 32 pixels,
+// ten columns left of the centre and nine right of it, seven rows below and
+// seven above. The world view, the pointer and the map tool's region picture
+// all place the map through these.
+//------------------------------------------------------------------------------
+
+inline int viewColumns() { return game.windowWidth / game.tileWidth; }
+inline int viewRows() { return game.windowHeight / game.tileHeight; }
+inline int viewLeft(int centreX) { return centreX - viewColumns() / 2; }
+inline int viewBottom(int centreY) { return centreY - viewRows() / 2; }
+
 // The value `editMode` starts with. Each program defines it next to its
 // entry point: 0 for vale6, 1 for vale6-editor.
 extern const int buildEditMode;

@@ -112,7 +112,7 @@ static bool cellImage(const std::string& path, Picture* cell)
 
 Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vector<std::string>& missing)
 {
-    const int columns = 20, rows = 15;
+    const int columns = viewColumns(), rows = viewRows();
     std::vector<Picture> images(TILE_CATALOGUE_SIZE);
     missing.clear();
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
@@ -123,7 +123,7 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
     if (!missing.empty())
         return Picture();
     Picture p = makePicture(columns * ART_SIDE, rows * ART_SIDE, Rgba{0, 0, 0, 255});
-    int left = cx - columns / 2, bottom = cy - rows / 2;
+    int left = viewLeft(cx), bottom = viewBottom(cy);
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i) {
             int code = getTile(left + i, bottom + j);
