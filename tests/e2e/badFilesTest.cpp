@@ -18,7 +18,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -186,57 +185,43 @@ std::vector<uint8_t> someOldMap()
     return map;
 }
 
-struct TmpfsFolder {
-    std::string path;
-    bool mounted = false;
-    ~TmpfsFolder()
-    {
-        if (mounted)
-            umount(path.c_str());
-    }
-};
-
 TEST(BadFiles, SaveIntoAReadOnlyFolderKeepsTheOldMap)
 {
-    TmpfsFolder folder;
-    folder.path = makeWorkFolder("readonly");
+    std::string folder = makeWorkFolder("readonly");
     std::vector<uint8_t> old = someOldMap();
-    // Permissions do not stop root: only a file system mounted read-only does.
-    if (geteuid() == 0) {
-        if (mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=4m") != 0)
-            GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
-        folder.mounted = true;
-    }
-    copyShippedTextures(folder.path);
-    writeBytes(folder.path + "/mymap.map", old);
-    if (folder.mounted)
-        ASSERT_EQ(mount("tmpfs", folder.path.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0)
-            << std::strerror(errno);
+    // A file system mounted read-only stops everyone, root too; a folder
+    // without write permission stops everyone but root.
+    std::string cannotMount = mountSmallFileSystem(folder, "4m");
+    if (!cannotMount.empty() && geteuid() == 0)
+        GTEST_SKIP() << cannotMount << "; and permissions do not stop root";
+    copyShippedTextures(folder);
+    writeBytes(folder + "/mymap.map", old);
+    if (cannotMount.empty())
+        ASSERT_EQ(makeReadOnly(folder), "");
     else
-        ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
-    expectSaveRefused(folder.path, old, folder.mounted ? "Read-only file system" : "Permission denied");
-    if (!folder.mounted)
-        chmod(folder.path.c_str(), 0755);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    expectSaveRefused(folder, old, cannotMount.empty() ? "Read-only file system" : "Permission denied");
+    if (!cannotMount.empty())
+        chmod(folder.c_str(), 0755);
 }
 
 TEST(BadFiles, SaveOntoAFullDiskKeepsTheOldMap)
 {
-    TmpfsFolder folder;
-    folder.path = makeWorkFolder("diskfull");
-    if (geteuid() != 0 || mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=2m") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here";
-    folder.mounted = true;
+    std::string folder = makeWorkFolder("diskfull");
+    std::string cannotMount = mountSmallFileSystem(folder, "2m");
+    if (!cannotMount.empty())
+        GTEST_SKIP() << "no small file system to fill: " << cannotMount;
     std::vector<uint8_t> old = someOldMap();
-    copyShippedTextures(folder.path);
-    writeBytes(folder.path + "/mymap.map", old);
+    copyShippedTextures(folder);
+    writeBytes(folder + "/mymap.map", old);
     // Fill what is left, so that no new copy of the map fits.
-    FILE* filler = std::fopen((folder.path + "/filler").c_str(), "wb");
+    FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
     ASSERT_NE(filler, nullptr);
     std::vector<char> block(4096, 'x');
     while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
     }
     std::fclose(filler);
-    expectSaveRefused(folder.path, old, "No space left on device");
+    expectSaveRefused(folder, old, "No space left on device");
 }
 
 TEST(BadFiles, SaveOntoAFolderNamedLikeTheMapKeepsTheFolder)

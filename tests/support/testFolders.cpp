@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,4 +88,58 @@ std::string testFolder(const char* name)
 std::string sharedTestFolder(const char* name)
 {
     return makeFolder(name, PROGRAM_SCOPE);
+}
+
+namespace {
+
+bool writeWhole(const char* path, const std::string& text)
+{
+    std::ofstream file(path);
+    file << text;
+    file.close();
+    return !file.fail();
+}
+
+// Moves the program, once, into a user namespace that maps its own user and
+// group to root, with a mount namespace whose mounts stay inside it.
+// Returns "" or the reason it could not.
+std::string enterOwnNamespace()
+{
+    static std::string outcome = [] {
+        uid_t uid = geteuid();
+        gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user and mount namespace for this user: ") + std::strerror(errno);
+        if (!writeWhole("/proc/self/setgroups", "deny") ||
+            !writeWhole("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeWhole("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return std::string("cannot map this user into its own namespace");
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("cannot make the namespace's mounts private: ") + std::strerror(errno);
+        return std::string();
+    }();
+    return outcome;
+}
+
+}   // namespace
+
+std::string mountSmallFileSystem(const std::string& folder, const char* size)
+{
+    std::string options = std::string("size=") + size;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0)
+        return "";
+    std::string why = std::strerror(errno);
+    std::string entered = enterOwnNamespace();
+    if (!entered.empty())
+        return "cannot mount a file system (" + why + "), and " + entered;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return std::string("cannot mount a file system even in a namespace of its own: ") + std::strerror(errno);
+    return "";
+}
+
+std::string makeReadOnly(const std::string& folder)
+{
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return std::string("cannot make the file system read-only: ") + std::strerror(errno);
+    return "";
 }

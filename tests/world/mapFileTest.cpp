@@ -11,7 +11,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,22 +154,18 @@ TEST(MapFile, ASaveIntoAFolderThatCannotBeWrittenLeavesTheOldFileUntouched)
 {
     std::string folder = testFolder("map"), path = folder + "/mymap.map";
     std::vector<TileCode> old = pattern(MAP_CELLS);
-    bool mounted = false;
-    if (geteuid() == 0) {
-        // Permissions do not stop root: use a file system mounted read-only.
-        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0)
-            GTEST_SKIP() << "cannot mount a file system here";
-        mounted = true;
-        writeBytes(path, old);
-        ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0);
-    } else {
-        writeBytes(path, old);
-        chmod(folder.c_str(), 0555);
-    }
-    expectFailedSaveKeepsOldMap(folder, path, old);
-    if (mounted)
-        umount(folder.c_str());
+    // A file system mounted read-only stops everyone, root too; a folder
+    // without write permission stops everyone but root.
+    std::string cannotMount = mountSmallFileSystem(folder, "4m");
+    if (!cannotMount.empty() && geteuid() == 0)
+        GTEST_SKIP() << cannotMount << "; and permissions do not stop root";
+    writeBytes(path, old);
+    if (cannotMount.empty())
+        ASSERT_EQ(makeReadOnly(folder), "");
     else
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    expectFailedSaveKeepsOldMap(folder, path, old);
+    if (!cannotMount.empty())
         chmod(folder.c_str(), 0755);
 }
 
