@@ -16,8 +16,10 @@
 # suppressed (tests/support/valgrind.supp, with the reason for each entry).
 #
 # Every key is followed by a wait until the program has drawn three frames
-# more (it counts them into a file), so that each key is handled and drawn
-# before the next, however slow the run; each wait has a deadline.
+# more, so that each key is handled and drawn before the next, however slow
+# the run; each wait has a deadline. The frames are counted by the tests'
+# frame counter (tests/support/frameCounter.cpp), preloaded into the program,
+# which writes the count into a file.
 #
 # Environment: VALE6_MEMCHECK_BUILD, the build folder (build-memcheck);
 # VALE6_MEMCHECK_FRAMES, how many frames each program plays on after the
@@ -29,8 +31,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 if [ "${1:-}" = "--drive" ]; then
-  # $2 program, $3 work folder, $4 game|editor; DISPLAY is set.
-  program=$2 folder=$3 kind=$4
+  # $2 program, $3 work folder, $4 game|editor, $5 the frame counter;
+  # DISPLAY is set.
+  program=$2 folder=$3 kind=$4 counter=$5
   cd "$folder"
   if [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ]; then
     export LIBGL_ALWAYS_SOFTWARE=1
@@ -39,7 +42,7 @@ if [ "${1:-}" = "--drive" ]; then
     export LIBGL_ALWAYS_INDIRECT=1
   fi
   export VALE6_FRAME_FILE="$folder/frames"
-  LD_PRELOAD="$folder/countFrames.so" valgrind --tool=memcheck --error-exitcode=99 \
+  LD_PRELOAD="$counter" valgrind --tool=memcheck --error-exitcode=99 \
     --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
     --keep-debuginfo=yes --num-callers=30 --gen-suppressions=all --show-error-list=yes \
     --suppressions="$root/tests/support/valgrind.supp" --log-file="$folder/valgrind.log" \
@@ -108,54 +111,16 @@ if [ "${1:-}" = "--drive" ]; then
 fi
 
 build=${VALE6_MEMCHECK_BUILD:-build-memcheck}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALE6_TESTS=OFF -DVALE6_TOOLS=OFF >/dev/null
-cmake --build "$build" -j "${VALE6_JOBS:-8}" --target vale6 vale6-editor >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALE6_TESTS=ON -DVALE6_TOOLS=OFF >/dev/null
+cmake --build "$build" -j "${VALE6_JOBS:-8}" --target vale6 vale6-editor vale6framecounter >/dev/null
+counter="$root/$build/tests/libvale6framecounter.so"
 
 work=$(mktemp -d /tmp/vale6-memcheck.XXXXXX)
-# Counts the frames the game shows, by standing in front of freeglut's buffer
-# swap; prints the count when the program ends.
-cat >"$work/countFrames.c" <<'SHIM'
-#define _GNU_SOURCE
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-static unsigned long frames;
-void glutSwapBuffers(void)
-{
-    static void (*real)(void);
-    static int out = -2;
-    if (!real)
-        real = (void (*)(void))dlsym(RTLD_NEXT, "glutSwapBuffers");
-    real();
-    ++frames;
-    /* The count so far, for the driving script: one line, rewritten in place
-       (right-aligned, so that a shorter number never leaves digits behind). */
-    if (out == -2) {
-        const char* path = getenv("VALE6_FRAME_FILE");
-        out = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
-    }
-    if (out >= 0) {
-        char line[24];
-        int n = snprintf(line, sizeof line, "%20lu\n", frames);
-        if (pwrite(out, line, (size_t)n, 0) != n)
-            out = -1;
-    }
-}
-__attribute__((destructor)) static void reportFrames(void)
-{
-    fprintf(stderr, "memcheck: %lu frames drawn\n", frames);
-}
-SHIM
-cc -shared -fPIC -O2 -o "$work/countFrames.so" "$work/countFrames.c" -ldl
-
 failed=0
 for kind in game editor; do
   folder="$work/$kind"
   mkdir -p "$folder"
   cp -r textures "$folder/"
-  cp "$work/countFrames.so" "$folder/"
   # Plain ground (code 12) everywhere; Brighton (509, 499) a town, a treasure
   # on (511, 499), and the mountains above the start blocking a step.
   head -c 1000000 /dev/zero | tr '\0' '\014' >"$folder/mymap.map"
@@ -168,9 +133,9 @@ for kind in game editor; do
   started=$(date +%s)
   status=0
   # A private virtual X server that allows indirect GLX.
-  VALE6_XVFB_OPTIONS=+iglx tests/support/with-xvfb.sh "$0" --drive "$program" "$folder" "$kind" || status=$?
+  VALE6_XVFB_OPTIONS=+iglx tests/support/with-xvfb.sh "$0" --drive "$program" "$folder" "$kind" "$counter" || status=$?
   seconds=$(($(date +%s) - started))
-  frames=$(sed -n 's/^memcheck: \([0-9]*\) frames drawn$/\1/p' "$folder/console.txt")
+  frames=$(tr -d ' ' <"$folder/frames" 2>/dev/null || true)
   summary=$(grep -E 'ERROR SUMMARY|definitely lost:|used_suppression' "$folder/valgrind.log" |
     sed 's/^[-=]*[0-9]*[-=]* *//; s/ [^ ]*\.supp:[0-9]*//' | awk '!seen[$0]++')
   echo "memcheck $kind: exit status $status, ${frames:-0} frames, $seconds s"

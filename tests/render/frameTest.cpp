@@ -61,9 +61,9 @@ protected:
     // Draws one frame; it stays in the back buffer to be read.
     static void showFrame()
     {
-        int swaps = heldSwaps;
+        long swaps = framesShown();
         onDisplay();
-        EXPECT_EQ(heldSwaps, swaps + 1) << "a frame ends with one buffer swap";
+        EXPECT_EQ(framesShown(), swaps + 1) << "a frame ends with one buffer swap";
     }
 };
 

@@ -13,13 +13,6 @@
 #include <unistd.h>
 
 static int windowId = 0;
-int heldSwaps = 0;
-
-// Stands in for glutSwapBuffers (-Wl,--wrap=glutSwapBuffers).
-extern "C" void __wrap_glutSwapBuffers()
-{
-    ++heldSwaps;
-}
 
 // freeglut insists on a display callback; the tests draw on their own. Its
 // first call says that the window is mapped and exposed.
@@ -38,6 +31,7 @@ void openTestWindow()
     int argc = 1;
     char name[] = "vale6gltest";
     char* argv[] = {name, nullptr};
+    holdFrames = 1;
     glutInit(&argc, argv);
     FreeImage_Initialise(FALSE);
     glutInitWindowSize(640, 480);

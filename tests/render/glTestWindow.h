@@ -3,6 +3,8 @@
 // helpers to read its pixels back, draw reference text and write small PNGs.
 #pragma once
 
+#include "frameCounter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,13 +13,10 @@
 // current again), initialises the image library, and sets the blending and
 // clear colour of start-up.
 //
-// Programs that link this library have glutSwapBuffers held back (a linker
-// wrap): a frame that onDisplay finishes stays in the back buffer, where the
-// readers below find it. The software renderer's front buffer cannot be read.
+// From then on the frame counter (frameCounter.h) holds the frames back: a
+// frame that onDisplay finishes stays in the back buffer, where the readers
+// below find it, and framesShown() counts it.
 void openTestWindow();
-
-// How many times glutSwapBuffers was called since the program started.
-extern int heldSwaps;
 
 // The projection every frame sets: x 0..640, y 0..480, origin lower left.
 void usePixelProjection();

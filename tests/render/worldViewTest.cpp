@@ -165,19 +165,32 @@ TEST_F(WorldView, AnImageStandsWithItsTopRowAlongTheCellsLowerEdge)
     EXPECT_EQ(readPixel(320, 224 + 16), 0x00FF00u);
 }
 
-TEST(Daylight, LevelsThroughTheDay)
+// Every band of the day at its first minute, inside it, and at its last
+// minute, so that moving a band's hours by one or changing its level fails.
+// Where two bands meet on the same level (3:00, 7:00, 17:00, 20:00) the
+// minute beside the edge tells them apart. Ramps: dawn 0.3 + 0.7 m / 240 and
+// dusk 1.0 - 0.7 m / 180, m minutes into the band.
+TEST(Daylight, EveryBandAtItsEdgesAndInside)
 {
     struct Case {
+        const char* band;
         int hour, minute;
         float level;
     } cases[] = {
-        {0, 0, 0.3f},     {2, 0, 0.3f},     {2, 59, 0.3f},    {3, 0, 0.3f},   {4, 0, 0.475f},
-        {5, 0, 0.65f},    {6, 0, 0.825f},   {6, 59, 0.9971f}, {7, 0, 1.0f},   {12, 0, 1.0f},
-        {16, 59, 1.0f},   {17, 0, 1.0f},    {18, 0, 0.7667f}, {19, 0, 0.5333f},
-        {19, 59, 0.3039f}, {20, 0, 0.3f},   {23, 59, 0.3f},
+        {"night", 0, 0, 0.3f},      {"night", 1, 30, 0.3f},     {"night", 2, 0, 0.3f},
+        {"night", 2, 59, 0.3f},
+        {"dawn", 3, 0, 0.3f},       {"dawn", 3, 1, 0.302917f},  {"dawn", 4, 0, 0.475f},
+        {"dawn", 5, 0, 0.65f},      {"dawn", 6, 0, 0.825f},     {"dawn", 6, 59, 0.997083f},
+        {"day", 7, 0, 1.0f},        {"day", 7, 1, 1.0f},        {"day", 12, 0, 1.0f},
+        {"day", 16, 59, 1.0f},
+        {"dusk", 17, 0, 1.0f},      {"dusk", 17, 1, 0.996111f}, {"dusk", 18, 0, 0.766667f},
+        {"dusk", 18, 30, 0.65f},    {"dusk", 19, 0, 0.533333f}, {"dusk", 19, 59, 0.303889f},
+        {"night", 20, 0, 0.3f},     {"night", 20, 1, 0.3f},     {"night", 21, 0, 0.3f},
+        {"night", 23, 59, 0.3f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(daylightLevel(c.hour, c.minute), c.level, 5e-5) << c.hour << ":" << c.minute;
+        EXPECT_NEAR(daylightLevel(c.hour, c.minute), c.level, 5e-6)
+            << c.band << " at " << c.hour << ":" << (c.minute < 10 ? "0" : "") << c.minute;
     // The ends of the bands are exact, so night and day are one colour each.
     EXPECT_EQ(daylightLevel(3, 0), 0.3f);
     EXPECT_EQ(daylightLevel(17, 0), 1.0f);

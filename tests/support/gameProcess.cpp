@@ -7,7 +7,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
@@ -19,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -71,30 +71,22 @@ static void readOutput(GameProcess& game)
     }
 }
 
-// Counts the frames the window has shown: the server reports the first
-// change of its pixels, and the report is cleared at once for the next one.
+// The frames the program's frame counter has written so far.
 static void countFrames(GameProcess& game)
 {
-    if (!game.display)
+    if (game.frameFd < 0)
         return;
-    while (XPending(X(game))) {
-        XEvent event;
-        XNextEvent(X(game), &event);
-        if (game.damage && event.type == game.damageEventBase + XDamageNotify) {
-            game.frames += 1;
-            XDamageSubtract(X(game), game.damage, None, None);
-        }
-    }
+    char line[32] = {0};
+    if (pread(game.frameFd, line, sizeof line - 1, 0) > 0)
+        game.frames = std::strtol(line, nullptr, 10);
 }
 
-static int damageErrorBase = -1000;
-
-// The program may end, and its window and damage record with it, at any
-// moment between two requests of the test: those two errors are expected.
-// Any other is a fault of the test.
+// The program may end, and its window with it, at any moment between two
+// requests of the test: that error is expected. Any other is a fault of the
+// test.
 static int onXError(Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow || error->error_code == damageErrorBase + BadDamage)
+    if (error->error_code == BadWindow)
         return 0;
     char text[200];
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -146,6 +138,20 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return false;
+    // The frame counter writes into a file in memory that the program
+    // inherits, so that nothing appears in the folder under test.
+    game.frameFd = memfd_create("vale6-frames", MFD_CLOEXEC);
+    if (game.frameFd < 0)
+        return false;
+    std::string frameFile = "/proc/self/fd/" + std::to_string(game.frameFd);
+    std::string preload = VALE6_FRAME_COUNTER;
+    if (const char* more = std::getenv("LD_PRELOAD"))
+        preload = preload + ":" + more;
+    // A sanitized program checks that its runtime is the first library
+    // loaded; the counter comes first, on purpose.
+    std::string sanitizer = "verify_asan_link_order=0";
+    if (const char* more = std::getenv("ASAN_OPTIONS"))
+        sanitizer = std::string(more) + ":" + sanitizer;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
@@ -153,6 +159,10 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
         close(pipeFds[1]);
         if (chdir(folder.c_str()) != 0)
             _exit(126);
+        fcntl(game.frameFd, F_SETFD, 0);   // this program's counter only
+        setenv("VALE6_FRAME_FILE", frameFile.c_str(), 1);
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+        setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
         execl(program, program, (char*)nullptr);
         _exit(127);
     }
@@ -177,12 +187,7 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
     // it, which for GLUT's default is (-1, -1), one pixel off screen. Place it
     // at the corner, as a window manager would, so that all of it is visible.
     XMoveWindow(X(game), game.window, 0, 0);
-    if (!XDamageQueryExtension(X(game), &game.damageEventBase, &damageErrorBase)) {
-        ADD_FAILURE() << "the X server has no DAMAGE extension";
-        return false;
-    }
     XSetErrorHandler(onXError);
-    game.damage = XDamageCreate(X(game), game.window, XDamageReportNonEmpty);
     // The window is mapped before the first frame is drawn: wait until the
     // main loop draws, in its new place.
     return waitForFrames(game, 3, (int)std::max(1000L, deadline - nowMs()));
@@ -377,9 +382,13 @@ void stopGame(GameProcess& game)
         game.outputFd = -1;
     }
     if (game.display) {
-        XCloseDisplay(X(game));   // frees the damage record too
+        XCloseDisplay(X(game));
         game.display = nullptr;
     }
+    if (game.frameFd >= 0) {
+        close(game.frameFd);
+        game.frameFd = -1;
+    }
     game.window = 0;
-    game.damage = 0;
+    game.frames = 0;
 }

@@ -16,8 +16,7 @@ struct GameProcess {
     void* display = nullptr;     // the X connection (an Xlib Display*), kept
                                  // opaque so that tests need no X header
     unsigned long window = 0;    // the "Vale-6" window, once it is mapped
-    unsigned long damage = 0;    // the X server's damage record of the window
-    int damageEventBase = 0;
+    int frameFd = -1;            // where the program's frame counter writes
     long frames = 0;             // frames the window has shown so far
     int exitStatus = -1;         // set once the process has ended
 };
@@ -48,9 +47,10 @@ bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeou
 // Waits until the program's output contains text.
 bool waitForOutput(GameProcess& game, const std::string& text, int timeoutMs = 10000);
 // Waits until the window has shown count more frames, counted from the
-// moment the X server has handled every request of this test so far (the
-// server reports each change of the window's pixels). False on timeout or
-// when the program has ended.
+// moment the X server has handled every request of this test so far. The
+// program runs with the frame counter (frameCounter.cpp) preloaded, which
+// counts a frame once the server has drawn it. False on timeout or when the
+// program has ended.
 bool waitForFrames(GameProcess& game, int count, int timeoutMs = 10000);
 
 // The input functions below return once the program has drawn a frame that

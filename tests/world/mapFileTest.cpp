@@ -58,6 +58,50 @@ TEST(MapFile, FilesOfEveryLengthFillTheCellsTheyCover)
     EXPECT_EQ(getTile(0, 1), 0);
 }
 
+// The file's own layout, cell by cell, through the game's reader: byte
+// y * 1000 + x of the file is map cell (x, y), row 0 the bottom row; a cell
+// the file does not reach is unknown. Each byte names its cell's column and
+// row, so that a cell read from the wrong place, read twice or not read at
+// all shows as a mismatch at that cell.
+TEST(MapFile, EveryCellHoldsTheByteOfItsPlaceInTheFile)
+{
+    auto byteOf = [](int x, int y) { return (TileCode)(1 + (x * 31 + y * 17 + x / 7 * y) % 255); };
+    std::string folder = testFolder("map");
+    struct Case {
+        const char* what;
+        size_t length;
+    } cases[] = {
+        {"one cell", 1},
+        {"the bottom row", 1000},
+        {"the bottom row and one cell above", 1001},
+        {"all but the last cell", (size_t)MAP_CELLS - 1},
+        {"the whole map", (size_t)MAP_CELLS},
+        {"more than the map", (size_t)MAP_CELLS + 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TileCode> file(c.length, 0xEE);
+        for (size_t k = 0; k < c.length && k < (size_t)MAP_CELLS; ++k)
+            file[k] = byteOf((int)(k % 1000), (int)(k / 1000));
+        std::string path = folder + "/cells.map";
+        writeBytes(path, file);
+        resetGame();
+        loadMap(path.c_str());
+        long wrong = 0;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x) {
+                size_t k = (size_t)y * 1000 + x;
+                TileCode expected = k < c.length ? byteOf(x, y) : (TileCode)TILE_UNKNOWN;
+                if (getTile(x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "cell (" << x << ", " << y << ") holds " << (int)getTile(x, y)
+                                  << ", the file says " << (int)expected;
+            }
+        EXPECT_EQ(wrong, 0) << "cells read wrong";
+        for (int k = -1; k <= 1000; k += 1001)
+            EXPECT_EQ(getTile(k, 500), 0) << "off the map";
+    }
+}
+
 TEST(MapFile, MissingFileOrFolderLeavesAFreshEmptyMap)
 {
     std::string folder = testFolder("map");
