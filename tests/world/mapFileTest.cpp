@@ -3,10 +3,12 @@
 #include "oddFiles.h"
 #include "testGame.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -100,6 +102,44 @@ TEST(MapFile, EveryCellHoldsTheByteOfItsPlaceInTheFile)
         for (int k = -1; k <= 1000; k += 1001)
             EXPECT_EQ(getTile(k, 500), 0) << "off the map";
     }
+}
+
+// A file system that hands a file over in pieces, as network and FUSE file
+// systems may (a local disk gives the whole megabyte at once), and breaks
+// the first read off as a signal would. While piecesLeft is set, this
+// program's own read stands in front of the C library's.
+static int piecesLeft = 0;
+static int interruptNext = 0;
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count)
+{
+    static auto real = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    if (piecesLeft <= 0)
+        return real(fd, buffer, count);
+    if (interruptNext) {
+        interruptNext = 0;
+        errno = EINTR;
+        return -1;
+    }
+    --piecesLeft;
+    return real(fd, buffer, count < 4099 ? count : 4099);
+}
+
+TEST(MapFile, AFileHandedOverInPiecesIsReadWhole)
+{
+    std::string folder = testFolder("map"), path = folder + "/pieces.map";
+    std::vector<TileCode> bytes = pattern(MAP_CELLS);
+    writeBytes(path, bytes);
+    resetGame();
+    piecesLeft = MAP_CELLS;
+    interruptNext = 1;
+    loadMap(path.c_str());
+    piecesLeft = 0;
+    ASSERT_EQ(mapWidth, 1000);
+    size_t same = 0;
+    while (same < (size_t)MAP_CELLS && mapTiles[same] == bytes[same])
+        ++same;
+    EXPECT_EQ(same, (size_t)MAP_CELLS) << "the first cell read wrong or not read";
 }
 
 TEST(MapFile, MissingFileOrFolderLeavesAFreshEmptyMap)
