@@ -1,11 +1,12 @@
 #!/bin/sh
 # Coverage-guided fuzzing with libFuzzer (clang), with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz. Every target in tests/fuzz
-# (files *Fuzz.cpp) runs for a bounded time, starting from its committed seed
-# corpus; new inputs that reach new code are kept in build-fuzz/corpus, and
-# any crash, leak or sanitizer report is saved in build-fuzz/artifacts and
-# fails the run. Add a crash input to tests/fuzz/corpus/<target> once it is
-# mended: the ordinary tests replay that folder.
+# (files *Fuzz.cpp) runs for a bounded time, all of them at once, starting
+# from its committed seed corpus; new inputs that reach new code are kept in
+# build-fuzz/corpus, and any crash, leak or sanitizer report is saved in
+# build-fuzz/artifacts and fails the run. Add a crash input to
+# tests/fuzz/corpus/<target> once it is mended: the ordinary tests replay
+# that folder.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
 set -eu
@@ -17,16 +18,28 @@ esac
 . scripts/fuzz-setup.sh
 fuzzBuild
 
-status=0
-summary=""
+# The targets run side by side, each for the whole time.
+pids=""
 for target in $targets; do
   fuzzPrepare "$target"
-  log="build-fuzz/$target.log"
   echo "fuzz: $target for $seconds s"
-  result=0
   # shellcheck disable=SC2086
   build-fuzz/tests/fuzz/"$target" $options -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || result=$?
+    -artifact_prefix="$artifacts/" "$corpus" >"build-fuzz/$target.log" 2>&1 &
+  pids="$pids $!"
+done
+
+status=0
+summary=""
+# shellcheck disable=SC2086
+set -- $pids
+for target in $targets; do
+  result=0
+  wait "$1" || result=$?
+  shift
+  corpus="build-fuzz/corpus/$target"
+  artifacts="build-fuzz/artifacts/$target"
+  log="build-fuzz/$target.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   found=$(ls "$artifacts" 2>/dev/null | wc -l)

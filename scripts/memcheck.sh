@@ -116,8 +116,11 @@ cmake --build "$build" -j "${VALE6_JOBS:-8}" --target vale6 vale6-editor vale6fr
 counter="$root/$build/tests/libvale6framecounter.so"
 
 work=$(mktemp -d /tmp/vale6-memcheck.XXXXXX)
-failed=0
-for kind in game editor; do
+# Plays one program, $1 game or editor, and checks its run; the verdict is
+# the exit status, the report goes to $work/$1.report.
+playOne()
+{
+  kind=$1
   folder="$work/$kind"
   mkdir -p "$folder"
   cp -r textures "$folder/"
@@ -133,27 +136,41 @@ for kind in game editor; do
   started=$(date +%s)
   status=0
   # A private virtual X server that allows indirect GLX.
-  VALE6_XVFB_OPTIONS=+iglx tests/support/with-xvfb.sh "$0" --drive "$program" "$folder" "$kind" "$counter" || status=$?
+  VALE6_XVFB_OPTIONS=+iglx tests/support/with-xvfb.sh "$0" --drive "$program" "$folder" "$kind" "$counter" \
+    >"$folder/drive.txt" 2>&1 || status=$?
   seconds=$(($(date +%s) - started))
   frames=$(tr -d ' ' <"$folder/frames" 2>/dev/null || true)
   summary=$(grep -E 'ERROR SUMMARY|definitely lost:|used_suppression' "$folder/valgrind.log" |
     sed 's/^[-=]*[0-9]*[-=]* *//; s/ [^ ]*\.supp:[0-9]*//' | awk '!seen[$0]++')
-  echo "memcheck $kind: exit status $status, ${frames:-0} frames, $seconds s"
-  echo "$summary" | sed 's/^/  /'
-  if [ "$status" -ne 0 ]; then
-    echo "memcheck $kind: FAILED, see $folder/valgrind.log" >&2
-    failed=1
-  fi
-  if ! tail -n 2 "$folder/console.txt" | grep -q '^Done$' || ! grep -q '^Cleaning Up \.\.\.$' "$folder/console.txt"; then
-    echo "memcheck $kind: the run did not end in order, see $folder/console.txt" >&2
-    failed=1
-  fi
-  least=300
-  [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ] && least=20
-  if [ "${frames:-0}" -lt "$least" ]; then
-    echo "memcheck $kind: only ${frames:-0} frames drawn" >&2
-    failed=1
-  fi
-done
+  failed=0
+  {
+    cat "$folder/drive.txt"
+    echo "memcheck $kind: exit status $status, ${frames:-0} frames, $seconds s"
+    echo "$summary" | sed 's/^/  /'
+    if [ "$status" -ne 0 ]; then
+      echo "memcheck $kind: FAILED, see $folder/valgrind.log"
+      failed=1
+    fi
+    if ! tail -n 2 "$folder/console.txt" | grep -q '^Done$' || ! grep -q '^Cleaning Up \.\.\.$' "$folder/console.txt"; then
+      echo "memcheck $kind: the run did not end in order, see $folder/console.txt"
+      failed=1
+    fi
+    least=300
+    [ "${VALE6_MEMCHECK_DIRECT:-0}" = 1 ] && least=20
+    if [ "${frames:-0}" -lt "$least" ]; then
+      echo "memcheck $kind: only ${frames:-0} frames drawn"
+      failed=1
+    fi
+  } >"$work/$kind.report"
+  return "$failed"
+}
+
+# The game and the editor side by side, each on its own X server.
+playOne game & gamePid=$!
+playOne editor & editorPid=$!
+failed=0
+wait "$gamePid" || failed=1
+wait "$editorPid" || failed=1
+cat "$work/game.report" "$work/editor.report"
 [ "$failed" -eq 0 ] && rm -rf "$work"
 exit "$failed"

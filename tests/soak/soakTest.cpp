@@ -583,17 +583,20 @@ void report(const char* build, const SoakCounts& c)
 }
 
 // The stream must have reached every part of the game, or the soak tested
-// less than it claims.
+// less than it claims. The floors of what grows with the run are set for
+// 100,000 events and scale with a shorter run (the sanitizer build plays
+// fewer).
 void expectEverythingHappened(const SoakCounts& c, long target)
 {
+    auto floor = [&](long atFullLength) { return std::max(1L, atFullLength * std::min(target, 100000L) / 100000); };
     EXPECT_GE(c.totalEvents, target);
-    EXPECT_GE(c.frames, 5000);
-    EXPECT_GE(c.games, 10);
-    EXPECT_GE(c.fights, 100);
+    EXPECT_GE(c.frames, floor(5000));
+    EXPECT_GE(c.games, floor(10));
+    EXPECT_GE(c.fights, floor(100));
     EXPECT_GE(c.dragonFights, 1);
     EXPECT_GE(c.deaths, 1);
     EXPECT_GE(c.victories, 1);
-    EXPECT_GE(c.townVisits, 10);
+    EXPECT_GE(c.townVisits, floor(10));
     EXPECT_GE(c.shopVisits, 1);
     EXPECT_GE(c.purchases, 1);
     EXPECT_GE(c.refusals, 1);
