@@ -6,7 +6,9 @@
 # sources the target reached. For each target it prints the report, the
 # functions of those files the target never calls and every line it never
 # ran inside the functions it does call; build-cov/report/<target>/index.html
-# shows the sources line by line.
+# shows the sources line by line. The figures by file and the functions
+# never called, without the line lists, go into their section of
+# docs/reliability.md.
 #
 # Usage: scripts/fuzz-coverage.sh [target...]   (default: every target)
 set -eu
@@ -34,6 +36,7 @@ cmake --build build-cov -j "$jobs" --target $replays
 
 root=$(pwd)
 mkdir -p build-cov/report
+: >build-cov/report/summary.txt
 for target in $targets; do
   # The committed seeds, and what a long run grew.
   corpus="tests/fuzz/corpus/$target"
@@ -88,7 +91,12 @@ for target in $targets; do
     done | c++filt
   } >"$report"
   cat "$report"
+  # For the docs, each file's figures, without the lines it lists.
+  grep -v -E ': not reached: ' "$report" >>build-cov/report/summary.txt
   # shellcheck disable=SC2086
   "$cov" show -format=html -output-dir="build-cov/report/$target" -instr-profile="$profiles.profdata" \
     "$binary" $sources
 done
+# shellcheck disable=SC2086
+scripts/docs-section.sh docs/reliability.md fuzz-coverage "scripts/fuzz-coverage.sh $targets" \
+  <build-cov/report/summary.txt

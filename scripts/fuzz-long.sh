@@ -8,7 +8,8 @@
 # build-fuzz/artifacts/<target>, the target goes on to its plateau, and the
 # run fails at the end, naming each input with its report. Then
 # scripts/fuzz-coverage.sh replays the corpora in a coverage build and writes
-# the line-coverage reports.
+# the line-coverage reports. The figures of the run go into their section of
+# docs/reliability.md.
 #
 # Usage: scripts/fuzz-long.sh [-p plateau minutes, default 10]
 #          [-m most minutes, default 50] [-w workers per target, default 4]
@@ -133,6 +134,8 @@ for target in $targets; do
 done
 printf '%s' "$summary" | tee build-fuzz/long/summary.txt
 echo "fuzz-long: measured on $commit" | tee -a build-fuzz/long/summary.txt
+printf '%s' "$summary" |
+  scripts/docs-section.sh docs/reliability.md fuzz-long "scripts/fuzz-long.sh -p $plateau -m $most -w $workers $targets"
 # shellcheck disable=SC2086
 scripts/fuzz-coverage.sh $targets
 exit "$status"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, playing or testing Vale-6 needs,
 # and only those that are missing.
-# Usage: scripts/install-deps.sh play|test|bench|long|package|package-test
+# Usage: scripts/install-deps.sh play|test|bench|long|docs|package|package-test
 set -eu
 kind=${1:-play}
 
@@ -11,6 +11,8 @@ test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-de
 bench="libbenchmark-dev xvfb xauth"
 # The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
 long="llvm"
+# The structure picture of docs/architecture.md.
+docs="graphviz"
 package="debhelper dpkg-dev lintian"
 
 case "$kind" in
@@ -18,9 +20,10 @@ case "$kind" in
   test)  wanted="$build $run $test" ;;
   bench) wanted="$build $run $bench" ;;
   long)  wanted="$build $run $test $long" ;;
+  docs)  wanted="$docs" ;;
   package) wanted="$build $package" ;;
   package-test) wanted="$build $package debootstrap" ;;
-  *) echo "usage: $0 play|test|bench|long|package|package-test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|bench|long|docs|package|package-test" >&2; exit 2 ;;
 esac
 
 missing=""

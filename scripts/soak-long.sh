@@ -2,7 +2,9 @@
 # The soak test (tests/soak) for a long run, outside ./test: the game build
 # and the editor build side by side, each for 1,000,000 seeded random events
 # (./test runs 100,000), each under its own virtual X server. Prints each
-# build's figures and how long it took; the logs stay in build/soak-long.
+# build's figures and how long it took, and, when both passed, writes them
+# into their section of docs/reliability.md; the logs stay in
+# build/soak-long.
 #
 # Usage: scripts/soak-long.sh [events per build, default 1000000]
 set -eu
@@ -36,16 +38,21 @@ done
 wait $pids
 
 status=0
+summary=build/soak-long/summary.txt
+: >"$summary"
 for build in Game Editor; do
   log="build/soak-long/$build.log"
   read -r result seconds <"build/soak-long/$build.status"
-  sed -n '/^Soak of the/,/outcomes:/p' "$log"
+  sed -n '/^Soak of the/,/outcomes:/p' "$log" >>"$summary"
   if [ "$result" -eq 0 ]; then
-    echo "  passed in $seconds s"
+    echo "  passed in $seconds s" >>"$summary"
   else
-    echo "  FAILED (exit $result) after $seconds s; log $log"
+    echo "  FAILED (exit $result) after $seconds s; log $log" >>"$summary"
     tail -n 40 "$log" >&2
     status=1
   fi
 done
+cat "$summary"
+# A run that passed is the soak's figure in docs/reliability.md.
+[ "$status" -eq 0 ] && scripts/docs-section.sh docs/reliability.md soak-long "scripts/soak-long.sh $events" <"$summary"
 exit "$status"
