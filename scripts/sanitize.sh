@@ -16,9 +16,8 @@ root=$(pwd)
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
-# -O1, as the sanitizers advise: half the time of -O0, every check the same.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVALE6_SANITIZE=ON -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVALE6_SANITIZE=ON \
+  -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 
 reports="$root/build-asan/sanitizer-reports"
