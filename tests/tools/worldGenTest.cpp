@@ -56,7 +56,7 @@ TEST(WorldGenerator, EveryWorldIsPlayable)
         for (int code = TILE_SHORE_R; code <= TILE_TREASURE; ++code)
             EXPECT_GT(counts[code], 0) << "code " << code;
 
-        std::vector<int> walk = walkDistances(fixedPlaces[0].x, fixedPlaces[0].y);
+        std::vector<int> walk = walkDistances(mapTiles, fixedPlaces[PLACE_START].x, fixedPlaces[PLACE_START].y);
         for (const FixedPlace& p : fixedPlaces) {
             EXPECT_TRUE(placeHolds(p, getTile(p.x, p.y))) << p.name << " holds " << (int)getTile(p.x, p.y);
             EXPECT_GE(walk[p.y * MAP_SIDE + p.x], 0) << p.name << " cannot be walked to";

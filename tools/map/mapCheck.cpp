@@ -25,8 +25,8 @@ MapReport checkMapFile(const char* path)
     if (r.outsideCatalogue)
         ++r.problems;
 
-    const FixedPlace& start = fixedPlaces[0];
-    std::vector<int> dist = walkDistances(start.x, start.y);
+    const FixedPlace& start = fixedPlaces[PLACE_START];
+    std::vector<int> dist = walkDistances(mapTiles, start.x, start.y);
     for (int d : dist)
         r.reachableCells += d >= 0;
     for (int k = 0; k < FIXED_PLACE_COUNT; ++k) {
@@ -55,12 +55,6 @@ MapReport checkMapFile(const char* path)
     return r;
 }
 
-const char* const codeNames[TILE_CATALOGUE_SIZE] = {
-    "unknown", "water", "shore-r", "shore-l", "shore-t", "shore-b", "shore-tr", "shore-tl",
-    "shore-br", "shore-bl", "mountains", "forest", "plain1", "plain2", "town", "castle",
-    "treasure", "dragon-blue", "dragon-green", "slime-green", "slime-red", "slime-blue",
-};
-
 static const char* const kindNames[] = {"a plain", "a town", "a castle", "walkable ground"};
 
 void printMapReport(const MapReport& r, std::FILE* out)
@@ -76,7 +70,7 @@ void printMapReport(const MapReport& r, std::FILE* out)
         if (!r.counts[code])
             continue;
         if (code < TILE_CATALOGUE_SIZE)
-            std::fprintf(out, "  %3d %-13s %8ld\n", code, codeNames[code], r.counts[code]);
+            std::fprintf(out, "  %3d %-13s %8ld\n", code, tileCatalogue[code].name, r.counts[code]);
         else
             std::fprintf(out, "  %3d %-13s %8ld  PROBLEM: not in the catalogue\n", code, "?", r.counts[code]);
     }

@@ -7,19 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-static const Rgba overviewColours[TILE_CATALOGUE_SIZE] = {
-    {0, 0, 0, 255},       {40, 100, 210, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},
-    {96, 160, 236, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},
-    {96, 160, 236, 255},  {96, 160, 236, 255}, {140, 124, 112, 255}, {30, 120, 44, 255},
-    {100, 196, 76, 255},  {162, 204, 82, 255},  {230, 40, 40, 255},   {250, 250, 250, 255},
-    {255, 210, 0, 255},   {60, 120, 250, 255},  {60, 190, 70, 255},   {84, 222, 84, 255},
-    {240, 72, 62, 255},   {74, 136, 248, 255},
-};
-
 Rgba overviewColour(int code)
 {
-    if (code >= 0 && code < TILE_CATALOGUE_SIZE)
-        return overviewColours[code];
+    if (code >= 0 && code < TILE_CATALOGUE_SIZE) {
+        const unsigned char* c = tileCatalogue[code].overview;
+        return Rgba{c[0], c[1], c[2], 255};
+    }
     return Rgba{255, 0, 255, 255};
 }
 
@@ -79,7 +72,7 @@ Picture renderOverview()
         }
     for (const FixedPlace& place : fixedPlaces) {
         Rgba c = Rgba{255, 60, 200, 255};   // named towns
-        if (&place == &fixedPlaces[0])
+        if (&place == &fixedPlaces[PLACE_START])
             c = Rgba{255, 255, 255, 255};
         else if (place.x == game.blueDragonX && place.y == game.blueDragonY)
             c = Rgba{80, 160, 255, 255};
@@ -116,7 +109,7 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
     std::vector<Picture> images(TILE_CATALOGUE_SIZE);
     missing.clear();
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
-        std::string path = texturesFolder + "/" + (tileImagePaths[code] + sizeof("textures/") - 1);
+        std::string path = texturesFolder + "/" + tileImageFile(code);
         if (!cellImage(path, &images[code]))
             missing.push_back(path);
     }

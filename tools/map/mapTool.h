@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolImage.h"
-#include "places.h"
+#include "walking.h"
 
 #include <cstdio>
 #include <string>
@@ -36,12 +36,8 @@ MapReport checkMapFile(const char* path);
 
 void printMapReport(const MapReport& report, std::FILE* out);
 
-// Short name of every catalogue code, as the check report and the Tiled
-// export show it.
-extern const char* const codeNames[TILE_CATALOGUE_SIZE];
-
-// Colour of a code in the overview: one per catalogue code, magenta for
-// codes outside it.
+// Colour of a code in the overview: the catalogue's colour, magenta for
+// codes outside the catalogue.
 Rgba overviewColour(int code);
 
 // The whole map of the game's map store, one pixel per cell, north (high y)
