@@ -45,7 +45,7 @@ struct ArtFolder : ::testing::Test {
     static void SetUpTestSuite()
     {
         folder = testFolder("tools");
-        ASSERT_EQ(writeAllArt(folder), 0);
+        ASSERT_EQ(writeAllArt(folder), "");
     }
     LoadedImage load(const char* file)
     {

@@ -137,26 +137,27 @@ TEST(ToolPrograms, RegionNeedsEveryCellImage)
 
     ToolRun run = runTool(VALE6_MAP_TOOL, region, folder);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(holds(run.err, "cannot read textures/tileunkn.png")) << run.err;
+    EXPECT_EQ(run.err, "vale6-map: textures: no folder of cell images: give one with --textures DIR "
+                       "(vale6-art draws them)\n");
     EXPECT_FALSE(fs::exists(out));
 
     fs::create_directory(folder / "textures");
-    ASSERT_EQ(writeAllArt((folder / "textures").string()), 0);
+    ASSERT_EQ(writeAllArt((folder / "textures").string()), "");
     fs::remove(folder / "textures/forest1.png");
     run = runTool(VALE6_MAP_TOOL, region, folder);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(holds(run.err, "cannot read textures/forest1.png")) << run.err;
-    EXPECT_FALSE(holds(run.err, "plain1.png")) << run.err;
+    EXPECT_EQ(run.err, "vale6-map: cannot read the cell image textures/forest1.png: no such file\n");
     EXPECT_FALSE(fs::exists(out));
 
     // An image that is no PNG counts as missing, as it does for the game.
     fs::copy_file(mapFile, folder / "textures/forest1.png");
     run = runTool(VALE6_MAP_TOOL, region, folder);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(holds(run.err, "cannot read textures/forest1.png")) << run.err;
+    EXPECT_TRUE(holds(run.err, "cannot read the cell image textures/forest1.png: not an image the game loads"))
+        << run.err;
     EXPECT_FALSE(fs::exists(out));
 
-    ASSERT_EQ(writeAllArt((folder / "textures").string()), 0);
+    ASSERT_EQ(writeAllArt((folder / "textures").string()), "");
     run = runTool(VALE6_MAP_TOOL, region, folder);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(out));

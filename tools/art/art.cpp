@@ -42,13 +42,15 @@ Picture paintArtImage(const ArtImage& image)
     return p;
 }
 
-int writeAllArt(const std::string& folder)
+std::string writeAllArt(const std::string& folder)
 {
-    int failed = 0;
-    for (const ArtImage& image : artImages)
-        if (!writeGameImage(paintArtImage(image), folder + "/" + image.file))
-            ++failed;
-    return failed;
+    for (const ArtImage& image : artImages) {
+        std::string path = folder + "/" + image.file;
+        std::string why = writeGameImage(paintArtImage(image), path);
+        if (!why.empty())
+            return path + ": " + why;
+    }
+    return "";
 }
 
 // Ground cells are tinted by daylight in the game, figures are not; the night

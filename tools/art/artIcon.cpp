@@ -83,11 +83,13 @@ Picture artIcon(int size)
     return icon;
 }
 
-int writeIcons(const std::string& folder)
+std::string writeIcons(const std::string& folder)
 {
-    int failed = 0;
-    for (int size : artIconSizes)
-        if (!writePicture(artIcon(size), folder + "/vale6-" + std::to_string(size) + ".png"))
-            ++failed;
-    return failed;
+    for (int size : artIconSizes) {
+        std::string path = folder + "/vale6-" + std::to_string(size) + ".png";
+        std::string why = writePicture(artIcon(size), path);
+        if (!why.empty())
+            return path + ": " + why;
+    }
+    return "";
 }

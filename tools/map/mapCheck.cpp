@@ -1,23 +1,22 @@
 // Checking a map file.
 #include "mapTool.h"
+#include "toolFiles.h"
 
 #include <algorithm>
 
 MapReport checkMapFile(const char* path)
 {
     MapReport r;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    long long size = 0;
+    r.unreadable = readMapFile(path, &size);
+    if (!r.unreadable.empty()) {
         r.problems = 1;
         return r;
     }
-    std::fseek(f, 0, SEEK_END);
-    r.fileBytes = std::ftell(f);
-    std::fclose(f);
+    r.fileBytes = size;
     if (r.fileBytes != MAP_CELLS)
         ++r.problems;
 
-    loadMap(path);
     for (int i = 0; i < MAP_CELLS; ++i)
         ++r.counts[mapTiles[i]];
     for (int code = TILE_CATALOGUE_SIZE; code < 256; ++code)
@@ -60,10 +59,10 @@ static const char* const kindNames[] = {"a plain", "a town", "a castle", "walkab
 void printMapReport(const MapReport& r, std::FILE* out)
 {
     if (r.fileBytes < 0) {
-        std::fprintf(out, "PROBLEM: the file cannot be opened\n");
+        std::fprintf(out, "PROBLEM: the file cannot be read: %s\n", r.unreadable.c_str());
         return;
     }
-    std::fprintf(out, "size: %ld bytes%s\n", r.fileBytes,
+    std::fprintf(out, "size: %lld bytes%s\n", r.fileBytes,
                  r.fileBytes == MAP_CELLS ? "" : "  PROBLEM: a map is exactly 1000000 bytes");
     std::fprintf(out, "codes:\n");
     for (int code = 0; code < 256; ++code) {

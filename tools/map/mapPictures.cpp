@@ -83,24 +83,25 @@ Picture renderOverview()
     return p;
 }
 
-// The game draws a file's top row along a cell's lower edge. Returns false
-// when the file is no readable image.
-static bool cellImage(const std::string& path, Picture* cell)
+// The game draws a file's top row along a cell's lower edge. Returns "" or
+// why the file is no image the game would show.
+static std::string cellImage(const std::string& path, Picture* cell)
 {
     Picture read;
-    if (!readImageFile(path, read) || read.width <= 0 || read.height <= 0)
-        return false;
+    std::string why = readGameImage(path, read);
+    if (!why.empty())
+        return why;
     Picture upright = flipPicture(read);
     if (upright.width == ART_SIDE && upright.height == ART_SIDE) {
         *cell = upright;
-        return true;
+        return "";
     }
     // Stretched over one cell, as the game's textured quad stretches it.
     *cell = makePicture(ART_SIDE, ART_SIDE, Rgba{0, 0, 0, 0});
     for (int y = 0; y < ART_SIDE; ++y)
         for (int x = 0; x < ART_SIDE; ++x)
             putPixel(*cell, x, y, pixelOf(upright, x * upright.width / ART_SIDE, y * upright.height / ART_SIDE));
-    return true;
+    return "";
 }
 
 Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vector<std::string>& missing)
@@ -110,8 +111,9 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
     missing.clear();
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
         std::string path = texturesFolder + "/" + tileImageFile(code);
-        if (!cellImage(path, &images[code]))
-            missing.push_back(path);
+        std::string why = cellImage(path, &images[code]);
+        if (!why.empty())
+            missing.push_back(path + ": " + why);
     }
     if (!missing.empty())
         return Picture();

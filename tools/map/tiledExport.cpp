@@ -204,7 +204,7 @@ static int writeTileImages(const char* outPath, const char* texturesFolder, std:
             *error = from + ": cannot read the tile image (give the images' folder with --textures DIR)";
             return 0;
         }
-        if (!writePicture(flipPicture(p), to)) {
+        if (!writePicture(flipPicture(p), to).empty()) {
             *error = to + ": cannot write the tile image";
             return 0;
         }
