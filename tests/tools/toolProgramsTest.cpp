@@ -140,6 +140,8 @@ TEST(ToolPrograms, UsageOnHelpAndOnBadArguments)
         {VALE6_MAP_TOOL, "render " + mapFile + " a.png b.png", 2, ""},
         {VALE6_MAP_TOOL, "region " + mapFile + " 5 5", 2, ""},
         {VALE6_MAP_TOOL, "region " + mapFile + " 5.5 5 out.png", 2, ""},
+        {VALE6_MAP_TOOL, "region " + mapFile + " 5 5 out.png --colours x", 2, ""},
+        {VALE6_MAP_TOOL, "check", 2, "usage: vale6-map check FILE"},
     };
     for (const Case& c : cases) {
         std::string name = fs::path(c.program).filename().string() + " " + c.arguments;
@@ -157,6 +159,32 @@ TEST(ToolPrograms, UsageOnHelpAndOnBadArguments)
             EXPECT_TRUE(holds(run.err, c.reason)) << run.err;
         }
         EXPECT_TRUE(fs::is_empty(folder)) << "the tool wrote into its working folder";
+    }
+}
+
+// --version prints the program's name and the project's version; --help
+// after a subcommand prints that subcommand's usage and no other.
+TEST(ToolPrograms, VersionAndTheHelpOfEachSubcommand)
+{
+    for (const char* program : {VALE6_ART_TOOL, VALE6_WORLD_TOOL, VALE6_MAP_TOOL}) {
+        std::string name = fs::path(program).filename().string();
+        SCOPED_TRACE(name);
+        ToolRun run = runTool(program, "--version", freshFolder());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, name + " " + VALE6_VERSION + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    const char* const subcommands[] = {"check", "render", "region", "export", "import"};
+    for (const char* sub : subcommands) {
+        for (const char* arguments : {" --help", " FILE -h", " FILE OUT --help"}) {
+            SCOPED_TRACE(std::string(sub) + arguments);
+            ToolRun run = runTool(VALE6_MAP_TOOL, sub + std::string(arguments), freshFolder());
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out.find("usage: vale6-map " + std::string(sub) + " "), 0u) << run.out;
+            for (const char* other : subcommands)
+                EXPECT_TRUE(other == sub || !holds(run.out, "vale6-map " + std::string(other))) << run.out;
+            EXPECT_EQ(run.err, "");
+        }
     }
 }
 
