@@ -322,3 +322,23 @@ TEST_F(Player, HelpAndVersionAreTheCommandsOwnAndOtherOptionsGoToTheGame)
     EXPECT_NE(run.err.find("failed to open display ':987'"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(home + "/.local/share/vale6/mymap.map"));
 }
+
+// The installed map tool draws with the images installed beside it when the
+// folder it runs in has no textures/ of its own: region and export alike,
+// found from the tool's own place, whatever the prefix.
+TEST_F(Player, TheMapToolFindsTheInstalledImages)
+{
+#if VALE6_WITH_MAP_TOOL
+    const std::string mapTool = installed + "/bin/vale6-map", world = sourceDir() + "/mymap.map";
+    Finished region = runCommand(mapTool, {"region", world, "510", "499", "view.png"}, environment(), elsewhere);
+    EXPECT_EQ(region.status, 0) << region.err;
+    EXPECT_EQ(region.err, "");
+    EXPECT_TRUE(fs::is_regular_file(elsewhere + "/view.png"));
+    Finished exported = runCommand(mapTool, {"export", world, "world.tmx"}, environment(), elsewhere);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(fs::exists(elsewhere + "/world-tiles") ? filesBelow(elsewhere + "/world-tiles").size() : 0u,
+              (size_t)TILE_CATALOGUE_SIZE);
+#else
+    GTEST_SKIP() << "built without the tools";
+#endif
+}
