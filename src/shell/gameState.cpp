@@ -73,8 +73,8 @@ static GameState makeStartValues()
     return s;
 }
 
-// buildEditMode is constant-initialised in the entry point's file, and the
-// fixed places in theirs, so both are set before this dynamic initialisation
-// runs.
+// buildEditMode (in the entry point's file) and the table of fixed places
+// are constant-initialised, so both are set before this dynamic
+// initialisation runs.
 const GameState gameStartValues = makeStartValues();
 GameState game = gameStartValues;

@@ -105,7 +105,8 @@ extern const FixedPlace fixedPlaces[FIXED_PLACE_COUNT];
 bool placeHolds(const FixedPlace& place, int code);
 
 // The five named towns of the table, as an array of their own for the turn
-// that announces an arrival.
+// that announces an arrival. A town is named only at its cell: a turn that
+// ends there pushes its arrival line, whatever the cell's code.
 typedef FixedPlace NamedTown;
 struct NamedTownList {
     const NamedTown* begin() const { return fixedPlaces + PLACE_FIRST_TOWN; }
