@@ -15,8 +15,8 @@ struct Platform {
 extern Platform platform;
 
 // Tells the desktop what the window is, once, right after it was made: the
-// class hint (the instance, "vale6" or "vale6-editor", of the class "Vale6")
-// and the game's icon at a few sizes. Needs the image library.
+// class hint (the instance, "vale6" or "vale6-editor", of the class "Vale6"),
+// the game's icon at a few sizes and the process id. Needs the image library.
 void describeWindow(const char* instance);
 
 // Codes the windowing library hands to the input callbacks. They are the

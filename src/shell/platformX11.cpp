@@ -1,7 +1,8 @@
 // What the window tells the desktop about itself, through X11: freeglut has
 // no call for it. The class hint (WM_CLASS) lets a taskbar match the window
 // to its menu entry (the desktop files' StartupWMClass), and _NET_WM_ICON
-// gives it the game's icon instead of a generic one. Native builds only.
+// gives it the game's icon instead of a generic one; _NET_WM_PID names the
+// process. Native builds only.
 #include "render/render.h"
 #include "shell/embeddedFiles.h"
 #include "shell/platform.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 // The icons as _NET_WM_ICON wants them: for each size its width, its height
@@ -51,6 +53,11 @@ void describeWindow(const char* instance)
     hint.res_name = const_cast<char*>(instance);
     hint.res_class = className;
     XSetClassHint(display, window, &hint);
+    // The process behind the window, for task lists and for telling the
+    // windows of two games on one display apart.
+    unsigned long pid = (unsigned long)getpid();
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    (const unsigned char*)&pid, 1);
     std::vector<unsigned long> icon = iconProperty();
     if (!icon.empty())
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,

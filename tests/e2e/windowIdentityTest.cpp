@@ -103,8 +103,11 @@ TEST(WindowIdentity, TheWindowsNameTheirProgramAndCarryTheIconAtThreeSizes)
         GameProcess game;
         ASSERT_TRUE(startGame(game, c.program, folder));
 
-        std::string shown = outputOf("xprop -id " + std::to_string(game.window) + " WM_CLASS _NET_WM_ICON");
+        std::string shown =
+            outputOf("xprop -id " + std::to_string(game.window) + " WM_CLASS _NET_WM_PID _NET_WM_ICON");
         EXPECT_NE(shown.find(std::string(c.wmClass) + "\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("_NET_WM_PID(CARDINAL) = " + std::to_string(game.pid) + "\n"), std::string::npos)
+            << shown.substr(0, 200);
         std::vector<std::string> sizes;
         std::regex icon(R"(Icon \((\d+) x (\d+)\):)");
         for (std::sregex_iterator m(shown.begin(), shown.end(), icon), end; m != end; ++m)
