@@ -121,8 +121,10 @@ TEST(WorldGenerator, TheProgramSavesLikeTheGameAndFailsWithStatusOne)
         std::string out, err;
     } cases[] = {
         {saved, 0, "Wrote the world of seed 6061 to " + saved + "\n", ""},
+        // The save's own line with the reason goes to both streams.
         {nowhere, 1, "The map was not saved to " + nowhere + ": No such file or directory\n",
-         "vale6-world: cannot write " + nowhere + "\n"},
+         "The map was not saved to " + nowhere + ": No such file or directory\nvale6-world: cannot write " + nowhere +
+             "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

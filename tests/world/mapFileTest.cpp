@@ -295,9 +295,14 @@ TEST(MapFile, ASaveThroughADanglingLinkCreatesItsTargetIfItsFolderExists)
     std::string nowhere = folder + "/nowhere.map";
     ASSERT_EQ(symlink("no-such-folder/new.map", nowhere.c_str()), 0);
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(saveMap(nowhere.c_str()), 0);
+    std::string errors = ::testing::internal::GetCapturedStderr();
     std::string console = ::testing::internal::GetCapturedStdout();
+    // On the console as always, and on the error stream for whoever reads
+    // only that (a script around a tool that saves).
     EXPECT_EQ(console, "The map was not saved to " + nowhere + ": No such file or directory\n");
+    EXPECT_EQ(errors, console);
     EXPECT_EQ(filesIn(folder), 3);
 }
 
