@@ -15,14 +15,10 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <signal.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -77,12 +73,6 @@ void sendKey(GameProcess& game, KeySym keysym, unsigned state)
     XSendEvent(display, game.window, True, KeyPressMask, (XEvent*)&key);
     key.type = KeyRelease;
     XSendEvent(display, game.window, True, KeyReleaseMask, (XEvent*)&key);
-}
-
-long nowMs()
-{
-    using namespace std::chrono;
-    return (long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -163,24 +153,8 @@ TEST(ConcurrentSaves, ThreeImportsIntoOneFileAllSucceed)
         }
         loops.push_back(pid);
     }
-    long deadline = nowMs() + 120000;
-    int running = IMPORTERS;
-    std::vector<int> status(IMPORTERS, -1);
-    while (running > 0 && nowMs() < deadline) {
-        for (int k = 0; k < IMPORTERS; ++k) {
-            int raw = 0;
-            if (status[k] == -1 && waitpid(loops[k], &raw, WNOHANG) == loops[k]) {
-                status[k] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-                --running;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::vector<int> status = waitForProcesses(loops, 120000);
     for (int k = 0; k < IMPORTERS; ++k) {
-        if (status[k] == -1) {
-            kill(-loops[k], SIGKILL);
-            waitpid(loops[k], nullptr, 0);
-        }
         EXPECT_EQ(status[k], 0) << "loop " << k << " did not finish";
         std::vector<uint8_t> said = readBytes(folder + "/in" + std::to_string(k) + ".err");
         EXPECT_EQ(std::string(said.begin(), said.end()), "") << "loop " << k;
