@@ -25,7 +25,9 @@ static const int editor = std::strcmp(VALE6_PROGRAM, "vale6-editor") == 0;
 
 static void printUsage(std::FILE* to)
 {
-    std::fprintf(to, "Usage: %s [--help] [--version] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync]\n",
+    std::fprintf(to,
+                 "Usage: %s [--help] [--version] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
+                 "[-direct | -indirect]\n",
                  VALE6_PROGRAM);
 }
 
@@ -44,7 +46,8 @@ static void printHelp()
                 "(mymap.map) and a link to the installed images (textures) there; the editor\n"
                 "saves your world into that mymap.map. Delete or move it to go back to the\n"
                 "shipped world. A folder that is not yours, or that others may write in, is\n"
-                "not used.\n"
+                "not used. Without a folder of your own (no home, or one that cannot be\n"
+                "written), vale6 plays the shipped world and vale6-editor does not start.\n"
                 "\n"
                 "  -h, --help           show this text\n"
                 "  --version            show the version\n"
