@@ -79,6 +79,10 @@ int isTemporaryName(const std::string& entry, const std::string& prefix)
 // mkstemp would have to pick the very same six random characters again
 // within those microseconds (one in 62^6). That writer would then find its
 // file gone and report the failure; no file in place is ever harmed.
+//
+// Where an exclusive lock needs a descriptor open for writing (NFS turns
+// flock into record locks), the lock is never had through this read-only
+// one, and leftovers stay: the safe way round.
 static void removeIfAbandoned(const std::string& path)
 {
     struct stat named;
