@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "render/render.h"
 #include "rules/rules.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -59,6 +60,7 @@ void startUp(int* argc, char** argv)
     glutInitWindowSize(game.windowWidth, game.windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow("Vale-6");
+    describeWindow(buildEditMode ? "vale6-editor" : "vale6");
 
     glutDisplayFunc(onDisplay);
     glutIdleFunc(onDisplay);
