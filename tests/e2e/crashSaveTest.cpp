@@ -10,7 +10,8 @@
 // machine's speed as much as on the seed.
 //
 // The delays come from a fixed seed, so every run makes the same attempts;
-// VALE6_CRASH_SEED=n tries other moments.
+// VALE6_CRASH_SEED=n tries other moments, VALE6_CRASH_KILLS=n makes n kills
+// (220 by default).
 //
 // Each editor start takes most of a second, so the starts are shared among a
 // few workers, each this same test program on a virtual X server of its own
@@ -44,7 +45,16 @@
 namespace {
 
 const int WORKERS = 4;
-const int STARTS_PER_WORKER = 55;   // 220 kills in all
+const int DEFAULT_KILLS = 220;
+
+// Kills in all, shared among the workers: 220 unless VALE6_CRASH_KILLS gives
+// another number (the sanitizer run plays fewer, each checked the same).
+int startsPerWorker()
+{
+    const char* given = std::getenv("VALE6_CRASH_KILLS");
+    long kills = given && *given ? std::strtol(given, nullptr, 10) : DEFAULT_KILLS;
+    return (int)std::max(1L, kills / WORKERS);
+}
 const int LONGEST_KILL_DELAY_MS = 250;
 const char* const WORKER_FOLDER = "VALE6_CRASH_WORKER_FOLDER";
 const char* const WORKER_SEED = "VALE6_CRASH_WORKER_SEED";
@@ -128,7 +138,7 @@ void runWorker(const std::string& base, unsigned seed)
     std::uniform_int_distribution<int> killDelay(0, LONGEST_KILL_DELAY_MS);
     copyShippedTextures(folder);
     Tally tally;
-    for (int start = 0; start < STARTS_PER_WORKER; ++start) {
+    for (int start = 0, starts = startsPerWorker(); start < starts; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         std::vector<std::string> leftBefore = temporariesIn(folder);
         std::vector<uint8_t> old = loadedMap(rng);
@@ -250,7 +260,7 @@ TEST(CrashSave, AKillAtAnyMomentLeavesTheOldMapOrTheNew)
     std::printf("%d kills: %d left the old map, %d a saved one; %d landed inside a save and left its "
                 "temporary file\n",
                 total.kills, total.oldMap, total.savedMap, total.leftBehind);
-    EXPECT_EQ(total.kills, WORKERS * STARTS_PER_WORKER);
+    EXPECT_EQ(total.kills, WORKERS * startsPerWorker());
     if (allPassed)
         for (const std::string& folder : folders)
             std::filesystem::remove_all(folder);
