@@ -98,5 +98,5 @@ for target in $targets; do
     "$binary" $sources
 done
 # shellcheck disable=SC2086
-scripts/docs-section.sh docs/reliability.md fuzz-coverage "scripts/fuzz-coverage.sh $targets" \
+scripts/docs-section.sh docs/reliability.md fuzz-coverage "scripts/fuzz-coverage.sh $(echo $targets)" \
   <build-cov/report/summary.txt

@@ -134,8 +134,9 @@ for target in $targets; do
 done
 printf '%s' "$summary" | tee build-fuzz/long/summary.txt
 echo "fuzz-long: measured on $commit" | tee -a build-fuzz/long/summary.txt
+# shellcheck disable=SC2086
 printf '%s' "$summary" |
-  scripts/docs-section.sh docs/reliability.md fuzz-long "scripts/fuzz-long.sh -p $plateau -m $most -w $workers $targets"
+  scripts/docs-section.sh docs/reliability.md fuzz-long "scripts/fuzz-long.sh -p $plateau -m $most -w $workers $(echo $targets)"
 # shellcheck disable=SC2086
 scripts/fuzz-coverage.sh $targets
 exit "$status"
