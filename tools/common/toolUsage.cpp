@@ -14,3 +14,8 @@ int printUsage(const char* text, int asked)
     std::fputs(text, asked ? stdout : stderr);
     return asked ? 0 : 2;
 }
+
+void printBadArgument(const char* program, const char* what, const char* argument)
+{
+    std::fprintf(stderr, "%s: %s %s\n", program, what, argument);
+}

@@ -11,3 +11,7 @@ bool isHelpOption(const char* arg);
 // Prints text, to stdout when asked is 1 and to stderr otherwise, and returns
 // the exit status: 0 when asked, else 2.
 int printUsage(const char* text, int asked);
+
+// Names the argument that was wrong on stderr, before the usage follows:
+// "vale6-map: unknown option --fit-shore".
+void printBadArgument(const char* program, const char* what, const char* argument);

@@ -26,7 +26,8 @@ static int usage(int asked = 0)
                       "       vale6-map export FILE OUT.tmx      the map as a Tiled map, its images in OUT-tiles/\n"
                       "                 [--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"
                       "       vale6-map import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n"
-                      "                 [--fit-shores] [--layer NAME]\n",
+                      "                 [--fit-shores | --refit-shores] [--layer NAME | --flatten]\n"
+                      "                 [--force] [--any-code]\n",
                       asked);
 }
 

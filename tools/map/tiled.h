@@ -37,18 +37,25 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
                    int encoding, std::string* error);
 
 // Reads the Tiled map at path into cells (game order). layerName picks the
-// tile layer when it is not null; otherwise the one tile layer that holds
-// cells is used. Returns 1, or 0 with one line in *error naming the file
-// and, where there is one, the cell in game coordinates.
-int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error);
+// tile layer when it is not null; flatten merges the visible tile layers
+// instead, a cell of a higher layer covering the one below; otherwise the one
+// tile layer that holds cells is used. The file must be a regular file of at
+// most 64 MiB. Returns 1, or 0 with one line in *error naming the file and,
+// where there is one, the cell in both the game's and Tiled's coordinates.
+int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error,
+                   int flatten = 0);
 
 // The same for a map already in memory; path names it in errors and is where
 // external tilesets are looked for.
 int readTiledMap(const std::string& text, const char* path, const char* layerName,
-                 TileCode* cells, std::string* error);
+                 TileCode* cells, std::string* error, int flatten = 0);
+
+// Game cell (x, y) as an author finds it in both systems:
+// "cell (20, 989), Tiled (20, 10)".
+std::string tiledCellName(int x, int y);
 
 // The commands `vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E]`
-// and `vale6-map import IN OUT.map [--fit-shores] [--layer NAME]`, given the
+// and `vale6-map import IN OUT.map [options]`, given the
 // arguments after the command's name. Return the exit status: 0, 1 after an
 // error line, or 2 for arguments they do not take.
 int exportCommand(int argc, char** argv);

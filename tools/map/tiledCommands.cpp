@@ -1,5 +1,5 @@
-// The map tool's two Tiled commands, from their arguments to their exit
-// status: export a map file as a Tiled map, and import one back.
+// The map tool's Tiled export, from its arguments to its exit status (the
+// import back is tiledImportCommand.cpp).
 #include "tiled.h"
 
 #include <cstdio>
@@ -36,38 +36,4 @@ int exportCommand(int argc, char** argv)
     loadMap(argv[0]);   // as the game loads it, short files and all
     std::string error;
     return exportTiledMap(mapTiles, argv[1], textures, encoding, &error) ? 0 : failed(error);
-}
-
-// vale6-map import IN OUT.map [--fit-shores] [--layer NAME]
-int importCommand(int argc, char** argv)
-{
-    if (argc < 2)
-        return 2;
-    const char* layer = nullptr;
-    int fitShores = 0;
-    for (int a = 2; a < argc; ++a) {
-        if (std::strcmp(argv[a], "--fit-shores") == 0)
-            fitShores = 1;
-        else if (std::strcmp(argv[a], "--layer") == 0 && a + 1 < argc)
-            layer = argv[++a];
-        else
-            return 2;
-    }
-    std::vector<TileCode> cells(MAP_CELLS);
-    std::string error;
-    if (!importTiledMap(argv[0], layer, cells.data(), &error))
-        return failed(error);
-
-    // Into the game's map store, so that the whole-map shore fit of the
-    // editor's 's' and the game's own save do the rest.
-    releaseMap();
-    newMap();
-    std::memcpy(mapTiles, cells.data(), MAP_CELLS);
-    if (fitShores)
-        fitMapShores();
-    // The save says why on a line of its own when it fails, and leaves the
-    // old file as it was.
-    if (!saveMap(argv[1]))
-        return failed(std::string(argv[1]) + ": the map was not saved");
-    return 0;
 }
