@@ -56,6 +56,7 @@ enum {
     // The parsed document's own memory, beside the file's text: a single
     // layer in the old XML format takes about 105 MB of it.
     MAX_DOCUMENT_BYTES = 200 << 20,
+    MAX_JSON_BYTES = 160 << 20,      // the same for JSON, as the library keeps it
     MAX_DATA_LAYERS = 32,            // tile layers that hold data, each decoded whole
     MAX_CHUNK_CELLS = 4 * MAP_CELLS,
     MAX_TILESETS = 4096,
@@ -850,42 +851,141 @@ bool readTmx(const Where& at, std::string& text, TiledMap* map)
 // other values is told apart.
 //------------------------------------------------------------------------------
 
+// The library's own document builder, watched as it is fed: the parse stops
+// at once when the document nests too deep or would keep too much memory.
+// Each value is charged about what the library allocates for it, its place
+// in its parent included. A layer's or chunk's list of gids is kept as bytes,
+// four a gid, instead of as a list of values four times that size.
+class WatchedBuilder {
+public:
+    int tooDeep = 0, tooLarge = 0, badData = 0;
+
+    explicit WatchedBuilder(json& root) : builder(root, true) {}
+
+    bool null() { return scalar() && builder.null(); }
+    bool boolean(bool v) { return scalar() && builder.boolean(v); }
+    bool number_integer(json::number_integer_t v)
+    {
+        if (inData())
+            return v >= 0 ? addGid((uint64_t)v) : refuseData();
+        return scalar() && builder.number_integer(v);
+    }
+    bool number_unsigned(json::number_unsigned_t v) { return inData() ? addGid(v) : scalar() && builder.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const std::string& s) { return scalar() && builder.number_float(v, s); }
+    bool string(std::string& v) { return scalar() && charge(64 + v.size()) && builder.string(v); }
+    bool binary(json::binary_t& v) { return scalar() && charge(64 + v.size()) && builder.binary(v); }
+    bool key(std::string& k)
+    {
+        lastKey = k;
+        return charge(96 + k.size()) && builder.key(k);
+    }
+    bool start_object(std::size_t n)
+    {
+        // An object in a list of layers or chunks is a layer or a chunk.
+        return open(!levels.empty() && levels.back().role == ROLE_LAYERS ? ROLE_LAYER : ROLE_OTHER, 1) &&
+               builder.start_object(n);
+    }
+    bool end_object()
+    {
+        close();
+        return builder.end_object();
+    }
+    bool start_array(std::size_t n)
+    {
+        int role = ROLE_OTHER;
+        int inObject = !levels.empty() && levels.back().object;
+        if (inObject && levels.back().role == ROLE_LAYER && lastKey == "data")
+            role = ROLE_DATA;
+        else if (inObject && (lastKey == "layers" || lastKey == "chunks"))
+            role = ROLE_LAYERS;
+        if (!open(role, 0))
+            return false;
+        if (role == ROLE_DATA) {
+            gids.clear();
+            return true;
+        }
+        return builder.start_array(n);
+    }
+    bool end_array()
+    {
+        if (inData()) {
+            close();
+            json::binary_t bytes(std::move(gids));
+            gids = {};
+            return builder.binary(bytes);
+        }
+        close();
+        return builder.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t at, const std::string& token, const Exception& e)
+    {
+        return builder.parse_error(at, token, e);
+    }
+
+private:
+    enum { ROLE_OTHER, ROLE_LAYERS, ROLE_LAYER, ROLE_DATA };
+
+    nlohmann::detail::json_sax_dom_parser<json> builder;
+    struct Level {
+        uint8_t role, object;
+    };
+    std::vector<Level> levels;    // the open objects and lists, outermost first
+    std::string lastKey;
+    size_t kept = 0;
+    std::vector<uint8_t> gids;    // of the list of gids being read
+
+    bool inData() const { return !levels.empty() && levels.back().role == ROLE_DATA; }
+    bool charge(size_t bytes)
+    {
+        kept += bytes;
+        tooLarge = kept > (size_t)MAX_JSON_BYTES;
+        return !tooLarge;
+    }
+    bool scalar() { return inData() ? refuseData() : charge(48); }
+    bool refuseData()
+    {
+        badData = 1;
+        return false;
+    }
+    bool addGid(uint64_t gid)
+    {
+        if (gid > 0xFFFFFFFFu)
+            return refuseData();
+        uint32_t g = (uint32_t)gid;
+        gids.insert(gids.end(), (const uint8_t*)&g, (const uint8_t*)&g + 4);
+        return charge(12);
+    }
+    bool open(int role, int object)
+    {
+        if (inData())
+            return refuseData();
+        levels.push_back({(uint8_t)role, (uint8_t)object});
+        tooDeep = levels.size() > (size_t)MAX_JSON_DEPTH;
+        return !tooDeep && charge(112);
+    }
+    void close()
+    {
+        levels.pop_back();
+        lastKey.clear();
+    }
+};
+
 bool parseJson(const Where& at, const std::string& text, json* root)
 {
-    // About what the library allocates for each value it keeps.
-    size_t kept = 0;
-    int tooDeep = 0, tooLarge = 0;
-    auto watch = [&](int depth, json::parse_event_t event, json& parsed) {
-        if (tooDeep || tooLarge)
-            return false;
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            tooDeep = depth >= MAX_JSON_DEPTH;
-            kept += 80;
-            break;
-        case json::parse_event_t::key:
-            kept += 96 + parsed.get_ref<const std::string&>().size();
-            break;
-        case json::parse_event_t::value:
-            kept += 32 + (parsed.is_string() ? 32 + parsed.get_ref<const std::string&>().size() : 0);
-            break;
-        default:
-            break;
-        }
-        tooLarge = kept > (size_t)MAX_DOCUMENT_BYTES;
-        return !tooDeep && !tooLarge;
-    };
+    WatchedBuilder watched(*root);
     try {
-        *root = json::parse(text, watch);
+        json::sax_parse(text, &watched);
     } catch (const std::exception& e) {
         return at.fail(std::string("malformed Tiled JSON: ") + e.what());
     }
-    if (tooDeep)
+    if (watched.tooDeep)
         return at.fail("the JSON is nested more than " + std::to_string((int)MAX_JSON_DEPTH) + " levels deep");
-    if (tooLarge)
+    if (watched.tooLarge)
         return at.fail("the JSON holds more values than the importer reads (their memory passed the limit of " +
-                       mebibytes(MAX_DOCUMENT_BYTES) + ")");
+                       mebibytes(MAX_JSON_BYTES) + ")");
+    if (watched.badData)
+        return at.fail("the layer's data holds something other than a tile number");
     return true;
 }
 
@@ -950,15 +1050,12 @@ bool readJsonTiles(const Where& at, TiledMap* map, const json& set, Tileset* til
 
 bool readJsonData(const Where& at, const json& layer, const json& data, size_t count, uint32_t* gids)
 {
-    if (data.is_array()) {
-        if (data.size() != count)
-            return at.fail("the layer's data holds " + std::to_string(data.size()) + " cells, not " +
+    if (data.is_binary()) {   // a list of gids, as the parse keeps it
+        const std::vector<uint8_t>& bytes = data.get_binary();
+        if (bytes.size() != count * 4)
+            return at.fail("the layer's data holds " + std::to_string(bytes.size() / 4) + " cells, not " +
                            std::to_string(count));
-        for (size_t i = 0; i < count; ++i) {
-            if (!data[i].is_number_unsigned() || data[i].get<uint64_t>() > 0xFFFFFFFFu)
-                return at.fail("the layer's data holds something other than a tile number");
-            gids[i] = data[i].get<uint32_t>();
-        }
+        std::memcpy(gids, bytes.data(), bytes.size());
         return true;
     }
     std::string why;
