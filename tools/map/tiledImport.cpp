@@ -1164,13 +1164,13 @@ struct Turn {
 };
 const Turn turns[8] = {
     {"", ""},
-    {"flipped across its diagonal", "press Z, then X"},
+    {"flipped across its diagonal", "press Z, then X,"},
     {"flipped vertically", "press Y"},
     {"turned a quarter anticlockwise", "press Z"},
     {"flipped horizontally", "press X"},
     {"turned a quarter clockwise", "press Shift+Z"},
     {"turned upside down", "press Z twice"},
-    {"flipped across its other diagonal", "press Z, then Y"},
+    {"flipped across its other diagonal", "press Z, then Y,"},
 };
 
 // The code of a gid; false, with the reason, when it has none.

@@ -172,7 +172,8 @@ int importCommand(int argc, char** argv)
                          "vale6-map: %s: %s holds code %d, outside the catalogue of codes 0 to %d%s; --any-code "
                          "keeps such codes\n",
                          in.c_str(), tiledCellName(x, y).c_str(), cells[first], TILE_CATALOGUE_SIZE - 1,
-                         count > 1 ? (" (and " + std::to_string(count - 1) + " more cells)").c_str() : "");
+                         count > 1 ? (" (and " + std::to_string(count - 1) + " more cell" + (count > 2 ? "s" : "") + ")").c_str()
+                                   : "");
             return 1;
         }
     }
