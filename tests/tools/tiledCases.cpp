@@ -148,7 +148,7 @@ std::string zstdWorldLayer(int k)
 
 std::string deepProperty()
 {
-    std::string tileset = "{\"firstgid\":1,\"name\":\"deep\",\"tiles\":[{\"id\":0,\"properties\":[{\"name\":\"x\","
+    std::string tileset = "{\"firstgid\":1,\"name\":\"deep\",\"tiles\":[{\"id\":0,\"properties\":[{\"name\":\"code\","
                           "\"type\":\"string\",\"value\":" +
                           repeated("[", 100000) + repeated("]", 100000) + "}]}]}";
     return jsonMap("", tileset);

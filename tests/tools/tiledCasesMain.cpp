@@ -1,6 +1,6 @@
 // vale6-tiled-cases DIR: writes the importer's heavy inputs into DIR, for
 // scripts/tiled-import-limits.sh, and prints one line for each:
-// FILE <tab> OPTIONS <tab> WHAT IT IS.
+// FILE <tab> WHAT IT IS <tab> OPTIONS (last, since they may be none).
 #include "tiledCases.h"
 
 #include <cstdio>
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        std::printf("%s\t%s\t%s\n", c.file, c.options, c.name);
+        std::printf("%s\t%s\t%s\n", c.file, c.name, c.options);
     }
     return 0;
 }
