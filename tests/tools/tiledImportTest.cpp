@@ -9,6 +9,7 @@
 #include "tiled.h"
 #include "places.h"
 #include "testFolders.h"
+#include "testGame.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
@@ -39,17 +39,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The test support's files as text.
 std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::vector<uint8_t> bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void writeText(const std::string& path, const std::string& text)
 {
-    std::ofstream(path, std::ios::binary) << text;
+    writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
