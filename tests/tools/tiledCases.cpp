@@ -1,7 +1,6 @@
 // Tiled maps made from nothing.
 #include "tiledCases.h"
 
-#include "places.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -237,6 +236,6 @@ const HeavyInput heavyInputs[] = {
      "more than 32 tile layers hold data; the importer reads at most that many"},
     {"8 JSON layers of listed cells", "json-layers.tmj", jsonCsvLayers, 0, "--flatten --refit-shores", 0, ""},
     {"a file of 255 MiB", "huge.tmj", nullptr, 255L << 20, "", 1,
-     "cannot read the map: it holds 267386880 bytes, more than the limit of 64 MiB"},
+     "cannot read the map: too large: 267386880 bytes, the limit is 67108864 bytes"},
 };
 const int heavyInputCount = sizeof heavyInputs / sizeof heavyInputs[0];

@@ -7,7 +7,6 @@
 #include "tiledCases.h"
 
 #include "tiled.h"
-#include "places.h"
 #include "testFolders.h"
 #include "testGame.h"
 
@@ -212,11 +211,11 @@ TEST(TiledImportBounds, OnlyRegularFilesAreRead)
         std::string says;
     };
     const Case cases[] = {
-        {"fifo.tmx", "fifo.tmx: cannot read the map: it is a FIFO, not a regular file"},
-        {"folder.tmx", "folder.tmx: cannot read the map: it is a folder, not a regular file"},
+        {"fifo.tmx", "fifo.tmx: cannot read the map: a FIFO, not a regular file"},
+        {"folder.tmx", "folder.tmx: cannot read the map: a folder, not a file"},
         {"none.tmx", "none.tmx: cannot read the map: no such file"},
-        {"fifo-set.tmx", "fifo.tsx: cannot read the tileset: it is a FIFO, not a regular file"},
-        {"folder-set.tmx", "folder.tsx: cannot read the tileset: it is a folder, not a regular file"},
+        {"fifo-set.tmx", "fifo.tsx: cannot read the tileset: a FIFO, not a regular file"},
+        {"folder-set.tmx", "folder.tsx: cannot read the tileset: a folder, not a file"},
     };
     std::set<std::string> before = namesIn(dir);
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The map tool's Tiled export, from its arguments to its exit status (the
 // import back is tiledImportCommand.cpp).
 #include "tiled.h"
+#include "toolFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,8 @@ int exportCommand(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    const char* textures = "textures";
+    std::string defaultTextures = defaultTextureFolder();
+    const char* textures = defaultTextures.c_str();
     int encoding = TILED_CSV;
     for (int a = 2; a < argc; a += 2) {
         if (a + 1 >= argc)

@@ -9,6 +9,7 @@
 // of layers' worth. Anything beyond is refused with a line that names the
 // limit.
 #include "tiled.h"
+#include "toolFiles.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -129,84 +130,44 @@ int codeOfImage(const std::string& source)
 {
     std::string name = fileNameOf(source);
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
-        if (!name.empty() && name == fileNameOf(tileImagePaths[code]))
+        if (!name.empty() && name == tileImageFile(code))
             return code;
     return -1;
 }
 
-// Why a file could not be opened, in a few words.
-std::string openFailure(const std::string& path, int error)
-{
-    struct stat s;
-    if (error == EINVAL && stat(path.c_str(), &s) == 0) {
-        if (S_ISFIFO(s.st_mode))
-            return "it is a FIFO, not a regular file";
-        if (S_ISSOCK(s.st_mode))
-            return "it is a socket, not a regular file";
-        if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode))
-            return "it is a device, not a regular file";
-        return "it is not a regular file";
-    }
-    if (error == ENOENT)
-        return "no such file";
-    if (error == EISDIR)
-        return "it is a folder, not a regular file";
-    std::string reason = std::strerror(error);
-    if (!reason.empty())
-        reason[0] = (char)std::tolower((unsigned char)reason[0]);
-    return reason;
-}
-
-// The whole of a regular file of at most limit bytes, through the game's own
-// check, which never waits on a FIFO nor opens a device. False with the
-// reason.
+// The whole of a regular file of at most limit bytes, checked as every tool
+// checks its input (never waiting on a FIFO nor opening a device), then read.
+// False with the reason.
 bool readRegularFile(const std::string& path, long limit, std::string* text, std::string* why)
 {
+    long long size = 0;
+    *why = checkInputFile(path.c_str(), limit, &size);
+    if (!why->empty())
+        return false;
     int fd = openRegularFile(path.c_str());
     if (fd < 0) {
-        *why = openFailure(path, errno);
+        *why = std::strerror(errno);
         return false;
     }
-    struct stat s;
-    if (fstat(fd, &s) != 0) {
-        *why = openFailure(path, errno);
-        close(fd);
-        return false;
-    }
-    if (s.st_size > limit) {
-        *why = "it holds " + std::to_string((long long)s.st_size) + " bytes, more than the limit of " +
-               mebibytes(limit);
-        close(fd);
-        return false;
-    }
-    text->assign((size_t)s.st_size, '\0');
+    // Up to one byte past the limit, for a file that grew since.
+    text->assign((size_t)std::min<long long>(size, limit) + 1, '\0');
     size_t got = 0;
-    for (;;) {
-        if (got == text->size()) {
-            // A file that grew since: read on, up to one byte past the limit.
-            if ((long)got > limit)
-                break;
-            text->resize(std::min<size_t>(got + 65536, (size_t)limit + 1));
-        }
+    while (got < text->size()) {
         ssize_t n = read(fd, &(*text)[got], text->size() - got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            *why = openFailure(path, errno);
-            close(fd);
-            return false;
-        }
-        if (n == 0)
+        if (n <= 0) {
+            if (n < 0)
+                *why = std::strerror(errno);
             break;
+        }
         got += (size_t)n;
     }
     close(fd);
+    if ((long)got > limit)
+        *why = "too large: it grew past the limit of " + std::to_string(limit) + " bytes";
     text->resize(got);
-    if ((long)got > limit) {
-        *why = "it holds more bytes than the limit of " + mebibytes(limit);
-        return false;
-    }
-    return true;
+    return why->empty();
 }
 
 bool looksLikeJson(const std::string& text)
@@ -696,7 +657,7 @@ bool readExternalTileset(const Where& at, TiledMap* map, const std::string& sour
     long room = std::max(0L, (long)MAX_TILESET_BYTES - map->externalBytes);
     if (!readRegularFile(path.string(), room, &text, &why))
         return there.fail("cannot read the tileset: " + why +
-                          (room < MAX_TILESET_BYTES ? " (for all external tilesets together)" : ""));
+                          (room < MAX_TILESET_BYTES ? " (of all external tilesets together)" : ""));
     map->externalBytes += (long)text.size();
     if (looksLikeJson(text)) {
         json set;

@@ -5,7 +5,9 @@
 // every code must be one of the catalogue's.
 #include "mapTool.h"
 #include "tiled.h"
+#include "toolFiles.h"
 #include "toolUsage.h"
+#include "walking.h"
 
 #include <cstdio>
 #include <cstring>
@@ -79,7 +81,7 @@ int readOptions(int argc, char** argv, ImportOptions* o)
 
 std::string codeName(int code)
 {
-    return code < TILE_CATALOGUE_SIZE ? std::string(codeNames[code]) + " (code " + std::to_string(code) + ")"
+    return code < TILE_CATALOGUE_SIZE ? std::string(tileCatalogue[code].name) + " (code " + std::to_string(code) + ")"
                                       : "code " + std::to_string(code);
 }
 
@@ -115,7 +117,7 @@ std::vector<std::string> worldFaults()
     }
     if (!served[0])
         return faults;   // nothing is reachable from a start that cannot be stood on
-    std::vector<int> walk = walkDistances(start.x, start.y);
+    std::vector<int> walk = walkDistances(mapTiles, start.x, start.y);
     for (int k = 1; k < FIXED_PLACE_COUNT; ++k) {
         const FixedPlace& p = fixedPlaces[k];
         if (served[k] && walk[p.y * MAP_SIDE + p.x] < 0)
@@ -209,10 +211,11 @@ int importCommand(int argc, char** argv)
         std::fprintf(stderr, "vale6-map: %s was left as it was; --force writes such a map anyway\n", o.out);
         return 1;
     }
-    // The save says why on a line of its own when it fails, and leaves the
-    // old file as it was.
-    if (!saveMap(o.out)) {
-        std::fprintf(stderr, "vale6-map: %s: the map was not saved\n", o.out);
+    // Through the game's safe replacement: a failure leaves the old file as
+    // it was.
+    std::string why = writeMapFile(o.out);
+    if (!why.empty()) {
+        std::fprintf(stderr, "vale6-map: %s: cannot write the map: %s\n", o.out, why.c_str());
         return 1;
     }
     for (const std::string& w : warnings)
