@@ -23,13 +23,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <malloc.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +52,9 @@ enum {
     // A JSON group is two levels (its object and its list of layers); the
     // rest leaves room for the map, a layer's chunks and its properties.
     MAX_JSON_DEPTH = 2 * MAX_GROUP_DEPTH + 16,
-    // The parsed document's own memory, beside the file's text: a single
-    // layer in the old XML format takes about 105 MB of it.
+    // The parsed document's own memory, beside the file's text: a layer in
+    // the old XML format, one element a cell, takes about 90 MB of it, so
+    // two such layers fit.
     MAX_DOCUMENT_BYTES = 200 << 20,
     MAX_JSON_BYTES = 160 << 20,      // the same for JSON, as the library keeps it
     MAX_DATA_LAYERS = 32,            // tile layers that hold data, each decoded whole
