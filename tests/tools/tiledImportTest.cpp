@@ -189,6 +189,9 @@ TEST(TiledImportBounds, HeavyInputsAreReadOrRefusedWithinTheBounds)
             EXPECT_TRUE(readText(dir + "/out.map") == asText(world));
         }
         EXPECT_EQ(namesIn(dir), (std::set<std::string>{c.file, "out.map"}));
+        // Tens of megabytes each: gone at once unless kept for a look.
+        if (!::testing::Test::HasFailure())
+            fs::remove(in);
     }
 }
 
