@@ -238,8 +238,9 @@ TEST(TiledImportBounds, OnlyRegularFilesAreRead)
 
 // Numbers that are not plain whole numbers of their range, tilesets that
 // share a first gid and chunks that overlap would all be read as something
-// the author did not write.
-TEST(TiledImportStrictness, LooseNumbersSharedFirstGidsAndOverlapsAreRefused)
+// the author did not write; tilesets, tiles and chunks beyond the bounds
+// would cost more than the map can need.
+TEST(TiledImportStrictness, MisreadableOrBoundlessMapsAreRefused)
 {
     const std::string sets = codeTileset();
     const std::string world = csvLayer("world", gidsOf(playableWorld()));
@@ -264,6 +265,20 @@ TEST(TiledImportStrictness, LooseNumbersSharedFirstGidsAndOverlapsAreRefused)
     std::string jsonInfinite = jsonMap("{\"type\":\"tilelayer\",\"name\":\"w\",\"chunks\":[" + jsonChunk + "," +
                                        jsonShifted + "]}");
     jsonInfinite.replace(jsonInfinite.find("\"infinite\":false"), 16, "\"infinite\":true");
+    // Many tilesets, many described tiles, and chunks that cover the map
+    // five times over in five layers.
+    std::string manySets, manyTiles = "<tileset firstgid=\"1\" name=\"big\">";
+    for (int k = 0; k <= 4096; ++k)
+        manySets += "<tileset firstgid=\"" + std::to_string(k + 1) + "\" name=\"s\"/>";
+    for (int k = 0; k <= 65536; ++k)
+        manyTiles += "<tile id=\"" + std::to_string(k) + "\"/>";
+    manyTiles += "</tileset>";
+    std::string wholeChunk = "<chunk x=\"0\" y=\"0\" width=\"1000\" height=\"1000\">" +
+                             base64Of(zstdOf(std::string(4 * MAP_CELLS, '\0'))) + "</chunk>";
+    std::string fiveCovers;
+    for (int k = 0; k < 5; ++k)
+        fiveCovers += "<layer name=\"l" + std::to_string(k) + "\"><data encoding=\"base64\" compression=\"zstd\">" +
+                      wholeChunk + "</data></layer>";
     std::string oldFormat = tmxMap(sets + "<layer name=\"w\" width=\"1000\" height=\"1000\"><data>"
                                           "<tile gid=\"12a\"/></data></layer>");
 
@@ -304,6 +319,10 @@ TEST(TiledImportStrictness, LooseNumbersSharedFirstGidsAndOverlapsAreRefused)
          "tilesets \"codes\" and \"again\" both begin at gid 1"},
         {"overlapping chunks", infinite(chunk + shifted), "cell (8, 999), Tiled (8, 0): two chunks of the layer overlap here"},
         {"overlapping JSON chunks", jsonInfinite, "cell (8, 999), Tiled (8, 0): two chunks of the layer overlap here"},
+        {"more than 4096 tilesets", tmxMap(manySets + world), "the map has more than 4096 tilesets"},
+        {"more than 65536 described tiles", tmxMap(manyTiles + world), "the tilesets describe more than 65536 tiles"},
+        {"chunks covering the map five times", tmxMap(sets + fiveCovers, "infinite=\"1\""),
+         "the chunks hold more than 4000000 cells, four times the 1000 x 1000 map"},
         {"a JSON list of gids holding a fraction",
          jsonMap("{\"type\":\"tilelayer\",\"name\":\"w\",\"data\":[1,2.5,3]}"),
          "the layer's data holds something other than a tile number"},
