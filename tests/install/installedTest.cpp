@@ -171,7 +171,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
         "bin/vale6-editor",
         "libexec/vale6/vale6",
         "libexec/vale6/vale6-editor",
-        "share/vale6/mymap.map",
+        "share/games/vale6/mymap.map",
         "share/applications/vale6.desktop",
         "share/applications/vale6-editor.desktop",
         "share/metainfo/org.vale6.vale6.metainfo.xml",
@@ -187,7 +187,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
     std::vector<std::string> images = shippedImages();
     ASSERT_EQ(images.size(), 25u);
     for (const std::string& image : images)
-        expected.insert("share/vale6/textures/" + image);
+        expected.insert("share/games/vale6/textures/" + image);
     EXPECT_EQ(filesBelow(installed), expected);
 
     // The data is the shipped data, and no one may write it.
@@ -195,7 +195,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
     for (const std::string& image : images)
         data.push_back("textures/" + image);
     for (const std::string& file : data) {
-        std::string path = installed + "/share/vale6/" + file;
+        std::string path = installed + "/share/games/vale6/" + file;
         EXPECT_TRUE(readBytes(path) == readBytes(sourceDir() + "/" + file)) << file;
         struct stat info;
         ASSERT_EQ(stat(path.c_str(), &info), 0) << file;
@@ -238,7 +238,7 @@ TEST_F(Player, TheFirstStartPlaysTheShippedWorldInThePlayersNewFolder)
 
     std::string folder = home + "/.local/share/vale6";
     EXPECT_TRUE(readBytes(folder + "/mymap.map") == readBytes(sourceDir() + "/mymap.map"));
-    EXPECT_EQ(fs::canonical(folder + "/textures"), fs::canonical(installed + "/share/vale6/textures"));
+    EXPECT_EQ(fs::canonical(folder + "/textures"), fs::canonical(installed + "/share/games/vale6/textures"));
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -263,7 +263,7 @@ TEST_F(Player, TheEditorSavesIntoThePlayersFolderWhichLaterStartsKeep)
 
     EXPECT_FALSE(fs::exists(home + "/.local"));
     EXPECT_EQ(filesBelow(installed), before);
-    EXPECT_TRUE(readBytes(installed + "/share/vale6/mymap.map") == readBytes(sourceDir() + "/mymap.map"));
+    EXPECT_TRUE(readBytes(installed + "/share/games/vale6/mymap.map") == readBytes(sourceDir() + "/mymap.map"));
 
     // The game plays the saved world: every cell unknown, drawn black.
     GameProcess play;
