@@ -1,10 +1,11 @@
 # What the player scripts of the package run share, sourced by each of them:
 # a private virtual X server, starting a command and finding its window, the
 # world band of the screen and quitting. Every wait has a deadline.
-#   . common.sh NAME       NAME prefixes the lines said and names the scratch folder
-who=$1
+#   who=NAME; . common.sh    NAME prefixes the lines said and names the scratch folder
+: "${who:?set who before sourcing common.sh}"
 here=$(dirname "$0")
-scratch=$(mktemp -d "/tmp/$who.XXXXXX")
+# On disk, so that a failed run's files stay with the root it keeps.
+scratch=$(mktemp -d "/var/tmp/$who.XXXXXX")
 pid=""
 xvfb=""
 
@@ -59,8 +60,14 @@ export DISPLAY LIBGL_ALWAYS_SOFTWARE=1
 start() {
   "$@" >"$scratch/game.out" 2>"$scratch/game.err" &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vale-6$' | head -n 1) ||
-    fail "no window from $*: $(cat "$scratch/game.err")"
+  window=""
+  # The window, or the command ending without one.
+  shown() {
+    window=$(xdotool search --onlyvisible --name '^Vale-6$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || gone
+  }
+  within 30 shown
+  [ -n "$window" ] || fail "no window from $*: $(cat "$scratch/game.err")"
   timeout 10 xdotool windowmove --sync "$window" 0 0 || xdotool windowmove "$window" 0 0
 }
 # The world band of the window, as RGB bytes, into $1.

@@ -4,7 +4,8 @@
 # player's folder are two folders, so the editor's save never writes the
 # shipped world, and deleting mymap.map brings it back on the next start.
 set -eu
-. "$(dirname "$0")/common.sh" builder
+who=builder
+. "$(dirname "$0")/common.sh"
 prefix="$HOME/.local"
 data="$prefix/share/games/vale6"
 world="$HOME/.local/share/vale6"

@@ -5,7 +5,8 @@
 #   player.sh VERSION
 set -eu
 version=$1
-. "$(dirname "$0")/common.sh" player
+who=player
+. "$(dirname "$0")/common.sh"
 world="$HOME/.local/share/vale6"
 data=/usr/share/games/vale6
 

@@ -4,7 +4,8 @@
 # world, read-only, and says once that edits cannot be saved; the editor,
 # which would lose the author's work, refuses. Nothing is written anywhere.
 set -eu
-. "$(dirname "$0")/common.sh" reader
+who=reader
+. "$(dirname "$0")/common.sh"
 data=/usr/share/games/vale6
 [ ! -w "$HOME" ] || fail "the home $HOME is writable"
 find "$HOME" | sort > "$scratch/home-before"
