@@ -7,7 +7,7 @@ set -eu
 kind=${1:-play}
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl-dev libglu1-mesa-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libssl-dev"
+build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl-dev libglu1-mesa-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libssl-dev libx11-dev"
 run="libgl1-mesa-dri"
 test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool x11-utils strace desktop-file-utils appstream man-db dpkg-dev tiled"
 bench="libbenchmark-dev xvfb xauth"
