@@ -86,7 +86,9 @@ saved || fail "a later start replaced the player's world"
 pass "a later start plays and keeps the player's world"
 
 # The editor never works where it cannot keep the author's work: a folder
-# that cannot be made, and the installed data as the player's folder.
+# that cannot be made, and the installed data as the player's folder, which
+# neither command takes for one.
 refused "vale6-editor: " env XDG_DATA_HOME=/dev/null vale6-editor
 refused "vale6-editor: " env XDG_DATA_HOME=/usr/share/games vale6-editor
-pass "vale6-editor with a folder that cannot be made, or with the installed data as its folder: one line each, status 1"
+refused "vale6: " env XDG_DATA_HOME=/usr/share/games vale6
+pass "vale6-editor with a folder that cannot be made, and either command with the installed data as its folder: one line each, status 1"

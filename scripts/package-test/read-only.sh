@@ -15,8 +15,11 @@ start vale6
 within 20 steadyWorld "$scratch/shown.rgb" || fail "vale6 in a read-only home never showed a lit world: $(cat "$scratch/game.err")"
 cmp -s "$scratch/reference.rgb" "$scratch/shown.rgb" || fail "vale6 in a read-only home shows another world than the shipped one"
 quit
-[ "$(wc -l < "$scratch/game.err")" -eq 1 ] || fail "vale6 in a read-only home said on its error stream: $(cat "$scratch/game.err")"
-pass "vale6 in the read-only home $HOME plays the shipped world, after one line: $(cat "$scratch/game.err")"
+# Mesa may add a line of its own about its shader cache, which it cannot
+# keep in a read-only home either.
+said=$(grep '^vale6' "$scratch/game.err" || true)
+[ "$(printf '%s\n' "$said" | grep -c .)" -eq 1 ] || fail "vale6 in a read-only home said on its error stream: $(cat "$scratch/game.err")"
+pass "vale6 in the read-only home $HOME plays the shipped world, after one line: $said"
 
 refused "vale6-editor: " vale6-editor
 find "$HOME" | sort | cmp -s - "$scratch/home-before" || fail "the read-only home changed"
