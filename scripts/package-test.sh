@@ -129,6 +129,7 @@ cleanup() {
       echo "package-test: the root is kept in $root" >&2
     fi
   done
+  [ "$status" -eq 0 ] || echo "package-test: failed after $(( $(date +%s) - started )) s" >&2
   exit $status
 }
 trap cleanup EXIT
