@@ -14,3 +14,9 @@ int printUsage(const char* text, int asked)
     std::fputs(text, asked ? stdout : stderr);
     return asked ? 0 : 2;
 }
+
+int badArgument(const char* tool, const char* line)
+{
+    std::fprintf(stderr, "%s: %s\n", tool, line);
+    return 2;
+}

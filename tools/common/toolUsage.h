@@ -11,3 +11,7 @@ bool isHelpOption(const char* arg);
 // Prints text, to stdout when asked is 1 and to stderr otherwise, and returns
 // the exit status: 0 when asked, else 2.
 int printUsage(const char* text, int asked);
+
+// Names a bad argument on a line of its own ("vale6-map: --encoding lz4: ...")
+// before the usage follows, and returns 2.
+int badArgument(const char* tool, const char* line);

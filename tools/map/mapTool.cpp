@@ -6,7 +6,8 @@
 //   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
 //                                      drawn with the images in textures/;
 //                                      exit status 1 when one is missing
-//   vale6-map export FILE OUT.tmx      the map as a Tiled map
+//   vale6-map export FILE OUT.tmx      the map as a Tiled map, with its kit
+//   vale6-map new OUT.tmx              a new world of water and its fixed places
 //   vale6-map import IN OUT.map        a map that Tiled wrote, as a map file
 #include "mapTool.h"
 #include "tiled.h"
@@ -23,8 +24,11 @@ static int usage(int asked = 0)
     return printUsage("usage: vale6-map check FILE               size, codes, fixed places and shores; exit 1 on a fault\n"
                       "       vale6-map render FILE OUT.png      the whole map, one pixel per cell, places marked\n"
                       "       vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y), with textures/\n"
-                      "       vale6-map export FILE OUT.tmx      the map as a Tiled map, its images in OUT-tiles/\n"
-                      "                 [--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"
+                      "       vale6-map export FILE OUT.tmx      the map as a Tiled map, with its tileset, images\n"
+                      "                                          and coast rules beside it\n"
+                      "                 [--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd] [--force]\n"
+                      "       vale6-map new OUT.tmx              a new world: open water, the fixed places on land\n"
+                      "                 [--textures DIR] [--force]\n"
                       "       vale6-map import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n"
                       "                 [--fit-shores] [--layer NAME]\n",
                       asked);
@@ -101,6 +105,8 @@ int main(int argc, char** argv)
     int tiled = 2;
     if (argc >= 3 && std::strcmp(argv[1], "export") == 0)
         tiled = exportCommand(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(argv[1], "new") == 0)
+        tiled = newMapCommand(argc - 2, argv + 2);
     if (argc >= 3 && std::strcmp(argv[1], "import") == 0)
         tiled = importCommand(argc - 2, argv + 2);
     return tiled == 2 ? usage() : tiled;

@@ -1,9 +1,13 @@
-// The map tool's two Tiled commands, from their arguments to their exit
-// status: export a map file as a Tiled map, and import one back.
+// The map tool's Tiled commands, from their arguments to their exit status:
+// export a map file as a Tiled map, start a new world, and import one back.
+#include "places.h"
 #include "tiled.h"
+#include "toolUsage.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 static int failed(const std::string& error)
@@ -12,30 +16,78 @@ static int failed(const std::string& error)
     return 1;
 }
 
-// vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E]
+// The options export and new share: --textures DIR, --force, and for export
+// --encoding E. Returns 0, or 2 after a line naming what is wrong.
+static int exportOptions(int argc, char** argv, int first, bool encodings, const char** textures,
+                         int* encoding, int* replace)
+{
+    for (int a = first; a < argc; ++a) {
+        std::string option = argv[a];
+        if (option == "--force") {
+            *replace = EXPORT_REPLACE;
+            continue;
+        }
+        bool takesValue = option == "--textures" || (encodings && option == "--encoding");
+        if (!takesValue)
+            return badArgument("vale6-map", (option + ": not an option of this command").c_str());
+        if (a + 1 >= argc)
+            return badArgument("vale6-map", (option + ": needs a value").c_str());
+        const char* value = argv[++a];
+        if (option == "--textures")
+            *textures = value;
+        else if (tiledEncodingNamed(value) >= 0)
+            *encoding = tiledEncodingNamed(value);
+        else
+            return badArgument("vale6-map", ("--encoding " + std::string(value) +
+                                             ": not one of csv, xml, base64, zlib, gzip, zstd").c_str());
+    }
+    return 0;
+}
+
+// vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E] [--force]
 int exportCommand(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
     const char* textures = "textures";
-    int encoding = TILED_CSV;
-    for (int a = 2; a < argc; a += 2) {
-        if (a + 1 >= argc)
-            return 2;
-        if (std::strcmp(argv[a], "--textures") == 0)
-            textures = argv[a + 1];
-        else if (std::strcmp(argv[a], "--encoding") == 0 && tiledEncodingNamed(argv[a + 1]) >= 0)
-            encoding = tiledEncodingNamed(argv[a + 1]);
-        else
-            return 2;
-    }
-    std::FILE* f = std::fopen(argv[0], "rb");
-    if (!f)
-        return failed(std::string(argv[0]) + ": cannot open the map");
-    std::fclose(f);
+    int encoding = TILED_CSV, replace = EXPORT_KEEP;
+    if (exportOptions(argc, argv, 2, true, &textures, &encoding, &replace))
+        return 2;
+    int fd = openRegularFile(argv[0]);
+    if (fd < 0)
+        return failed(std::string(argv[0]) + ": cannot read the map: " +
+                      (errno == EISDIR ? "it is a folder" : errno == EINVAL ? "not a regular file" : std::strerror(errno)));
+    close(fd);
     loadMap(argv[0]);   // as the game loads it, short files and all
     std::string error;
-    return exportTiledMap(mapTiles, argv[1], textures, encoding, &error) ? 0 : failed(error);
+    return exportTiledMap(mapTiles, argv[1], textures, encoding, &error, replace) ? 0 : failed(error);
+}
+
+std::vector<TileCode> newWorldCells()
+{
+    static const TileCode codeFor[] = {TILE_PLAIN1, TILE_TOWN, TILE_CASTLE, TILE_PLAIN1};   // by PlaceKind
+    releaseMap();
+    newMap();
+    std::memset(mapTiles, TILE_WATER, MAP_CELLS);
+    for (const FixedPlace& p : fixedPlaces)
+        mapTiles[p.y * MAP_SIDE + p.x] = codeFor[p.kind];
+    // Their coasts, as AutoMap would draw them.
+    refitMapShores();
+    return std::vector<TileCode>(mapTiles, mapTiles + MAP_CELLS);
+}
+
+// vale6-map new OUT.tmx [--textures DIR] [--force]
+int newMapCommand(int argc, char** argv)
+{
+    if (argc < 1)
+        return 2;
+    const char* textures = "textures";
+    int encoding = TILED_CSV, replace = EXPORT_KEEP;
+    if (exportOptions(argc, argv, 1, false, &textures, &encoding, &replace))
+        return 2;
+    std::vector<TileCode> cells = newWorldCells();
+    std::string error;
+    return exportTiledMap(cells.data(), argv[0], textures, encoding, &error, replace) ? 0 : failed(error);
 }
 
 // vale6-map import IN OUT.map [--fit-shores] [--layer NAME]
