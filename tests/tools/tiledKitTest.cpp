@@ -93,12 +93,39 @@ std::string differences(const Cells& automapped, const Cells& expected)
     return std::to_string(count) + " cells differ:" + text;
 }
 
+// The exported CSV layer with the unknown cells (gid 1) left of game column
+// emptyLeftOf made empty, as an author's eraser leaves them; the import
+// reads an empty cell as the unknown code.
+void eraseUnknownCells(const std::string& path, int emptyLeftOf)
+{
+    std::string text = readText(path);
+    size_t at = text.find("<data encoding=\"csv\">\n");
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at) + 1;
+    std::string out = text.substr(0, at);
+    int x = 0;
+    long erased = 0;
+    while (at < text.size() && text[at] != '<') {
+        size_t end = text.find_first_of(",\n", at);
+        std::string gid = text.substr(at, end - at);
+        bool erase = x < emptyLeftOf && gid == "1";
+        erased += erase;
+        out += erase ? "0" : gid;
+        out += text[end];
+        x = text[end] == '\n' ? 0 : x + 1;
+        at = end + 1;
+    }
+    writeText(path, out + text.substr(at));
+    EXPECT_EQ(erased > 0, emptyLeftOf > 0);
+}
+
 // Exports cells, lets Tiled's AutoMap fit them and save, and compares what
 // it saved with the game's refit.
-void expectAutoMapIsTheRefit(const Cells& cells)
+void expectAutoMapIsTheRefit(const Cells& cells, int emptyLeftOf = 0)
 {
     Scratch dir;
     exportTo(cells, dir / "world.tmx");
+    eraseUnknownCells(dir / "world.tmx", emptyLeftOf);
     writeText(dir / "automap.js", autoMapHook);
     ASSERT_TRUE(tiledSession(dir, "world.tmx", {dir / "automap.js"}, dir / "world.tmx.done"))
         << readText(dir / "tiled.log");
@@ -135,7 +162,8 @@ TEST(TiledAutoMap, DrawsTheShippedWorldsCoastsAsTheGameDoes)
 // in the middle (wrong pieces and sand in open water among them), land of
 // every kind (codes outside the catalogue too), anything on the corners;
 // land on the map's edges, where the game sees water beyond; and random
-// land masks over every code.
+// land masks over every code. Left of column 350 the unknown cells are
+// empty in Tiled.
 TEST(TiledAutoMap, DrawsEveryLandCombinationAndItsTieBreaksAsTheGameDoes)
 {
     std::mt19937 random(6);
@@ -166,7 +194,7 @@ TEST(TiledAutoMap, DrawsEveryLandCombinationAndItsTieBreaksAsTheGameDoes)
     for (int y = 600; y < 700; ++y)
         for (int x = 600; x < 700; ++x)
             at(x, y) = (x + y) % 2 ? landCode(x) : (TileCode)(2 + (x * 7 + y) % 8);
-    expectAutoMapIsTheRefit(cells);
+    expectAutoMapIsTheRefit(cells, 350);
 }
 
 // The tileset is shared: it holds the catalogue and every code that a map of
