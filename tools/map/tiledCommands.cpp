@@ -17,14 +17,21 @@ static int failed(const std::string& error)
 }
 
 // The options export and new share: --textures DIR, --force, and for export
-// --encoding E. Returns 0, or 2 after a line naming what is wrong.
-static int exportOptions(int argc, char** argv, int first, bool encodings, const char** textures,
-                         int* encoding, int* replace)
+// --encoding E.
+struct ExportOptions {
+    const char* textures = "textures";
+    int encoding = TILED_CSV;
+    int replace = EXPORT_KEEP;
+};
+
+// Reads the options from argv[first]; 0, or 2 after a line naming what is
+// wrong.
+static int readExportOptions(int argc, char** argv, int first, bool encodings, ExportOptions* options)
 {
     for (int a = first; a < argc; ++a) {
         std::string option = argv[a];
         if (option == "--force") {
-            *replace = EXPORT_REPLACE;
+            options->replace = EXPORT_REPLACE;
             continue;
         }
         bool takesValue = option == "--textures" || (encodings && option == "--encoding");
@@ -34,9 +41,9 @@ static int exportOptions(int argc, char** argv, int first, bool encodings, const
             return badArgument("vale6-map", (option + ": needs a value").c_str());
         const char* value = argv[++a];
         if (option == "--textures")
-            *textures = value;
+            options->textures = value;
         else if (tiledEncodingNamed(value) >= 0)
-            *encoding = tiledEncodingNamed(value);
+            options->encoding = tiledEncodingNamed(value);
         else
             return badArgument("vale6-map", ("--encoding " + std::string(value) +
                                              ": not one of csv, xml, base64, zlib, gzip, zstd").c_str());
@@ -44,14 +51,20 @@ static int exportOptions(int argc, char** argv, int first, bool encodings, const
     return 0;
 }
 
+static int exportCells(const TileCode* cells, const char* outPath, const ExportOptions& options)
+{
+    std::string error;
+    return exportTiledMap(cells, outPath, options.textures, options.encoding, &error, options.replace) ? 0
+                                                                                                     : failed(error);
+}
+
 // vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E] [--force]
 int exportCommand(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    const char* textures = "textures";
-    int encoding = TILED_CSV, replace = EXPORT_KEEP;
-    if (exportOptions(argc, argv, 2, true, &textures, &encoding, &replace))
+    ExportOptions options;
+    if (readExportOptions(argc, argv, 2, true, &options))
         return 2;
     int fd = openRegularFile(argv[0]);
     if (fd < 0)
@@ -59,8 +72,7 @@ int exportCommand(int argc, char** argv)
                       (errno == EISDIR ? "it is a folder" : errno == EINVAL ? "not a regular file" : std::strerror(errno)));
     close(fd);
     loadMap(argv[0]);   // as the game loads it, short files and all
-    std::string error;
-    return exportTiledMap(mapTiles, argv[1], textures, encoding, &error, replace) ? 0 : failed(error);
+    return exportCells(mapTiles, argv[1], options);
 }
 
 std::vector<TileCode> newWorldCells()
@@ -81,13 +93,10 @@ int newMapCommand(int argc, char** argv)
 {
     if (argc < 1)
         return 2;
-    const char* textures = "textures";
-    int encoding = TILED_CSV, replace = EXPORT_KEEP;
-    if (exportOptions(argc, argv, 1, false, &textures, &encoding, &replace))
+    ExportOptions options;
+    if (readExportOptions(argc, argv, 1, false, &options))
         return 2;
-    std::vector<TileCode> cells = newWorldCells();
-    std::string error;
-    return exportTiledMap(cells.data(), argv[0], textures, encoding, &error, replace) ? 0 : failed(error);
+    return exportCells(newWorldCells().data(), argv[0], options);
 }
 
 // vale6-map import IN OUT.map [--fit-shores] [--layer NAME]

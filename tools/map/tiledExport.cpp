@@ -167,18 +167,7 @@ static void addPlaces(pugi::xml_node map)
 static bool mapText(const TileCode* cells, int encoding, std::string* text)
 {
     pugi::xml_document doc;
-    addXmlDeclaration(doc);
-    pugi::xml_node map = doc.append_child("map");
-    map.append_attribute("version") = "1.8";
-    map.append_attribute("orientation") = "orthogonal";
-    map.append_attribute("renderorder") = "right-down";
-    map.append_attribute("width") = MAP_SIDE;
-    map.append_attribute("height") = MAP_SIDE;
-    map.append_attribute("tilewidth") = TILE_PIXELS;
-    map.append_attribute("tileheight") = TILE_PIXELS;
-    map.append_attribute("infinite") = 0;
-    map.append_attribute("nextlayerid") = 3;
-    map.append_attribute("nextobjectid") = FIXED_PLACE_COUNT + 1;
+    pugi::xml_node map = addTiledMap(doc, MAP_SIDE, MAP_SIDE, 3, FIXED_PLACE_COUNT + 1);
     pugi::xml_node set = map.append_child("tileset");
     set.append_attribute("firstgid") = 1;
     set.append_attribute("source") = TILED_KIT_TILESET;

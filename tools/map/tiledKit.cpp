@@ -37,6 +37,23 @@ pugi::xml_node addXmlDeclaration(pugi::xml_document& doc)
     return declaration;
 }
 
+pugi::xml_node addTiledMap(pugi::xml_document& doc, int width, int height, int nextLayerId, int nextObjectId)
+{
+    addXmlDeclaration(doc);
+    pugi::xml_node map = doc.append_child("map");
+    map.append_attribute("version") = "1.8";
+    map.append_attribute("orientation") = "orthogonal";
+    map.append_attribute("renderorder") = "right-down";
+    map.append_attribute("width") = width;
+    map.append_attribute("height") = height;
+    map.append_attribute("tilewidth") = TILED_TILE_PIXELS;
+    map.append_attribute("tileheight") = TILED_TILE_PIXELS;
+    map.append_attribute("infinite") = 0;
+    map.append_attribute("nextlayerid") = nextLayerId;
+    map.append_attribute("nextobjectid") = nextObjectId;
+    return map;
+}
+
 const char* tiledImageFileOf(int code)
 {
     const char* path = tileImagePaths[code < TILE_CATALOGUE_SIZE ? code : TILE_UNKNOWN];
@@ -186,18 +203,7 @@ std::string kitShoreRulesText(const std::vector<int>& codes)
     }
 
     pugi::xml_document doc;
-    addXmlDeclaration(doc);
-    pugi::xml_node map = doc.append_child("map");
-    map.append_attribute("version") = "1.8";
-    map.append_attribute("orientation") = "orthogonal";
-    map.append_attribute("renderorder") = "right-down";
-    map.append_attribute("width") = width;
-    map.append_attribute("height") = height;
-    map.append_attribute("tilewidth") = TILED_TILE_PIXELS;
-    map.append_attribute("tileheight") = TILED_TILE_PIXELS;
-    map.append_attribute("infinite") = 0;
-    map.append_attribute("nextlayerid") = (int)layers.size() + 1;
-    map.append_attribute("nextobjectid") = 1;
+    pugi::xml_node map = addTiledMap(doc, width, height, (int)layers.size() + 1, 1);
     pugi::xml_node properties = map.append_child("properties");
     // Off the map the game sees water, here empty cells, which the rules
     // take for cells that are not land.
