@@ -181,6 +181,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
     if (VALE6_WITH_MAP_TOOL) {
         expected.insert("bin/vale6-map");
         expected.insert("share/man/man6/vale6-map.6");
+        expected.insert("share/vale6/tiled/vale6-map-format.js");
     }
     for (int size : {16, 32, 48, 64, 128, 256})
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vale6.png");
