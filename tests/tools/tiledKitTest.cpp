@@ -285,17 +285,41 @@ TEST(TiledMapFormat, ExportMapConvertsBothWaysAndRefusesWhatTheImportWould)
                     "/water1.png\"/></tile></tileset>");
     narrow.replace(narrow.find("width=\"1000\""), 12, "width=\"999\"");
     struct Case {
-        const char* name;
+        const char* file;
         std::string text;
+        const char* says;
     };
-    const Case cases[] = {{"a flipped tile", flipped}, {"a tile without a code", uncoded}, {"999 x 1000 cells", narrow}};
+    const Case cases[] = {
+        {"flipped.tmx", flipped,
+         "cell (0, 999), Tiled (0, 0): the tile is flipped horizontally; paint it again with the stamp unflipped"},
+        {"uncoded.tmx", uncoded, "cell (0, 999), Tiled (0, 0): tile 0 of tileset \"bare\" has no code from 0 to 255"},
+        {"narrow.tmx", narrow, "the map is 999 x 1000 cells, not 1000 x 1000"},
+    };
+    std::string hook = "var results = \"\";\n";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeText(dir / "bad.tmx", c.text);
+        SCOPED_TRACE(c.file);
+        writeText(dir / c.file, c.text);
         writeText(dir / "old.map", "the old map");
-        EXPECT_NE(tiled(dir, "--export-map vale6 bad.tmx old.map", {mapFormat}), 0);
+        EXPECT_NE(tiled(dir, std::string("--export-map vale6 ") + c.file + " old.map", {mapFormat}), 0);
         EXPECT_EQ(readText(dir / "old.map"), "the old map");
+        // The format's write answers with its refusal, which the
+        // scripting API throws.
+        hook += std::string("try { tiled.mapFormat(\"vale6\").write(tiled.mapFormat(\"tmx\").read(\"") + (dir / c.file) +
+                "\"), \"" + (dir / "old.map") + "\"); } catch (e) { results += e.message + \"\\n\"; }\n";
     }
+    // Headless, Tiled shows none of a refusal's words; the format's own
+    // answer, asked for in an editor, gives them.
+    SCOPED_TRACE("the refusals' words");
+    hook += "var out = new TextFile(\"" + (dir / "refusals.txt") + "\", TextFile.WriteOnly);\n"
+            "out.write(results);\nout.commit();\n";
+    writeText(dir / "refusals.js",
+              "tiled.assetOpened.connect(function (asset) {\n" + hook + "});\n");
+    ASSERT_TRUE(tiledSession(dir, "kit.tmx", {mapFormat, dir / "refusals.js"}, dir / "refusals.txt"))
+        << readText(dir / "tiled.log");
+    std::string refusals = readText(dir / "refusals.txt");
+    for (const Case& c : cases)
+        EXPECT_NE(refusals.find(std::string(dir / "old.map") + ": not saved: " + c.says), std::string::npos) << refusals;
+    EXPECT_EQ(readText(dir / "old.map"), "the old map");
     // A code the kit has no tile for is refused when the map is opened, with
     // the cell in both systems.
     Cells odd = world;

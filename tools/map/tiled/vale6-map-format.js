@@ -87,12 +87,14 @@
         return found;
     }
 
+    // Which flips a cell's tile has, and how to undo them: the stamp brush
+    // flips with X and Y and rotates with Z and Shift+Z.
     function flipOf(cell) {
         var flips = [];
-        if (cell.flippedHorizontally) flips.push("flipped horizontally (press X again to undo)");
-        if (cell.flippedVertically) flips.push("flipped vertically (press Y again to undo)");
-        if (cell.flippedAntiDiagonally) flips.push("rotated (press Z or Shift+Z to undo)");
-        return flips.join(", ");
+        if (cell.flippedHorizontally) flips.push("flipped horizontally");
+        if (cell.flippedVertically) flips.push("flipped vertically");
+        if (cell.flippedAntiDiagonally) flips.push("rotated");
+        return flips.join(" and ") + "; paint it again with the stamp unflipped (X, Y and Z flip and turn the stamp)";
     }
 
     // What the import writes: a code a cell, an empty cell code 0; a tile
