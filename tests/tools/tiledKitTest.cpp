@@ -476,6 +476,29 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
     // The coasts are there already, as AutoMap would draw them.
     EXPECT_TRUE(refitted(cells) == cells);
 
+    // Each place is an island of one cell: the map check finds them out of
+    // reach. Once an author joins them to the start by land, the world
+    // passes the check.
+    ASSERT_EQ(run(tool + " import " + (dir / "new.tmx") + " " + (dir / "new.map")), 0);
+    EXPECT_EQ(run(tool + " check " + (dir / "new.map")), 1);
+    Cells joined = cells;
+    const FixedPlace& start = fixedPlaces[0];
+    auto paint = [&](int x, int y) {
+        TileCode& c = joined[y * MAP_SIDE + x];
+        if (!isLand(c))
+            c = TILE_FOREST;
+    };
+    for (const FixedPlace& p : fixedPlaces) {
+        // Along the start's row, then up or down the place's column.
+        for (int x = std::min(start.x, p.x); x <= std::max(start.x, p.x); ++x)
+            paint(x, start.y);
+        for (int y = std::min(start.y, p.y); y <= std::max(start.y, p.y); ++y)
+            paint(p.x, y);
+    }
+    exportTo(refitted(joined), dir / "joined.tmx");
+    ASSERT_EQ(run(tool + " import " + (dir / "joined.tmx") + " " + (dir / "joined.map")), 0);
+    EXPECT_EQ(run(tool + " check " + (dir / "joined.map")), 0);
+
     std::string old = readText(dir / "new.tmx");
     EXPECT_EQ(run("cd " + dir.path + " && " + tool + " new new.tmx --textures " + textures, quiet.c_str()), 1);
     EXPECT_EQ(readText(dir / "err.txt"), "vale6-map: new.tmx: exists already; give --force to replace it\n");
