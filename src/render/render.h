@@ -25,6 +25,10 @@
 // graphics context.
 unsigned char* decodeImage(const char* path, int* width, int* height);
 
+// decodeImage for a PNG file's bytes held in memory (an image built into the
+// program).
+unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height);
+
 // Turns one PNG file into a texture of the current graphics context and
 // returns its name, or prints "Texture %s is missing.\n" and returns 0.
 unsigned int loadTexture(const char* path);

@@ -134,6 +134,16 @@ unsigned char* decodeImage(const char* path, int* width, int* height)
     return pixels;
 }
 
+unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height)
+{
+    std::FILE* file = fmemopen(const_cast<void*>(bytes), size, "rb");
+    if (!file)
+        return nullptr;
+    unsigned char* pixels = decodeOpenImage(file, width, height);
+    std::fclose(file);
+    return pixels;
+}
+
 static unsigned int missingImage(const char* path)
 {
     std::printf("Texture %s is missing.\n", path);

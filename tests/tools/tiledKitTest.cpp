@@ -2,7 +2,6 @@
 // exactly the coasts the game's refit draws; the .map format opens the
 // world and saves it byte for byte; the tileset is shared by the maps of a
 // folder; and an export that is refused or fails leaves nothing behind.
-#include "places.h"
 #include "testPng.h"
 #include "tiled.h"
 #include "tiledTestSupport.h"
@@ -379,8 +378,8 @@ TEST(TiledExport, ARefusedOrFailedExportLeavesNothingBehind)
         {"an image 64 x 64", "town1.png", "world.tmx", "", "town1.png: the image is 64 x 64 pixels, not 32 x 32"},
         {"an image claiming 20000 x 20000", "water1.png", "world.tmx", "",
          "water1.png: the image is 20000 x 20000 pixels, not 32 x 32"},
-        {"an image that is no PNG", "castle.png", "world.tmx", "", "castle.png: not a PNG image the game can load"},
-        {"an image cut short", "mtns1.png", "world.tmx", "", "mtns1.png: not a PNG image the game can load"},
+        {"an image that is no PNG", "castle.png", "world.tmx", "", "castle.png: not an image the game loads"},
+        {"an image cut short", "mtns1.png", "world.tmx", "", "mtns1.png: not an image the game loads"},
         {"OUT a folder", nullptr, "folder.tmx", "", "folder.tmx: is a folder"},
         {"OUT an existing map", nullptr, "old.tmx", "", "old.tmx: exists already; give --force to replace it"},
         {"OUT /dev/full", nullptr, "/dev/full", "--force", "/dev/full: is not a regular file"},
@@ -391,15 +390,15 @@ TEST(TiledExport, ARefusedOrFailedExportLeavesNothingBehind)
         Scratch dir;
         fs::create_directories(dir / "textures");
         for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
-            fs::create_symlink(textures + "/" + tiledImageFileOf(code),
-                              dir / ("textures/" + std::string(tiledImageFileOf(code))));
+            fs::create_symlink(textures + "/" + tileImageFile(code),
+                              dir / ("textures/" + std::string(tileImageFile(code))));
         if (c.image) {
             std::string image = dir / ("textures/" + std::string(c.image));
             fs::remove(image);
             if (std::strstr(c.name, "FIFO"))
                 ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
             else if (std::strstr(c.name, "64"))
-                ASSERT_TRUE(writePicture(makePicture(64, 64, Rgba{1, 2, 3, 255}), image));
+                ASSERT_EQ(writePicture(makePicture(64, 64, Rgba{1, 2, 3, 255}), image), "");
             else if (std::strstr(c.name, "20000"))
                 writeBytes(image, pngClaiming(20000, 20000));
             else if (std::strstr(c.name, "cut short")) {

@@ -1,4 +1,4 @@
-// The tools' usage text.
+// The tools' usage text and version.
 #include "toolUsage.h"
 
 #include <cstdio>
@@ -19,4 +19,15 @@ int badArgument(const char* tool, const char* line)
 {
     std::fprintf(stderr, "%s: %s\n", tool, line);
     return 2;
+}
+
+bool isVersionOption(const char* arg)
+{
+    return std::strcmp(arg, "--version") == 0;
+}
+
+int printVersion(const char* program)
+{
+    std::printf("%s %s\n", program, VALE6_VERSION);
+    return 0;
 }

@@ -59,10 +59,6 @@ std::vector<int> kitCodes(const TileCode* cells, const std::string& oldTileset);
 std::string kitTilesetText(const std::vector<int>& codes);
 std::string kitShoreRulesText(const std::vector<int>& codes);
 
-// The file name of a code's image in the kit; codes outside the catalogue
-// show the unknown-cell image, as the game draws them.
-const char* tiledImageFileOf(int code);
-
 // Reads the Tiled map at path into cells (game order). layerName picks the
 // tile layer when it is not null; otherwise the one tile layer that holds
 // cells is used. Returns 1, or 0 with one line in *error naming the file

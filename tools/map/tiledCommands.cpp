@@ -1,13 +1,11 @@
 // The map tool's Tiled commands, from their arguments to their exit status:
 // export a map file as a Tiled map, start a new world, and import one back.
-#include "places.h"
 #include "tiled.h"
+#include "toolFiles.h"
 #include "toolUsage.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 static int failed(const std::string& error)
@@ -19,7 +17,7 @@ static int failed(const std::string& error)
 // The options export and new share: --textures DIR, --force, and for export
 // --encoding E.
 struct ExportOptions {
-    const char* textures = "textures";
+    std::string textures = defaultTextureFolder();
     int encoding = TILED_CSV;
     int replace = EXPORT_KEEP;
 };
@@ -54,7 +52,7 @@ static int readExportOptions(int argc, char** argv, int first, bool encodings, E
 static int exportCells(const TileCode* cells, const char* outPath, const ExportOptions& options)
 {
     std::string error;
-    return exportTiledMap(cells, outPath, options.textures, options.encoding, &error, options.replace) ? 0
+    return exportTiledMap(cells, outPath, options.textures.c_str(), options.encoding, &error, options.replace) ? 0
                                                                                                      : failed(error);
 }
 
@@ -66,18 +64,16 @@ int exportCommand(int argc, char** argv)
     ExportOptions options;
     if (readExportOptions(argc, argv, 2, true, &options))
         return 2;
-    int fd = openRegularFile(argv[0]);
-    if (fd < 0)
-        return failed(std::string(argv[0]) + ": cannot read the map: " +
-                      (errno == EISDIR ? "it is a folder" : errno == EINVAL ? "not a regular file" : std::strerror(errno)));
-    close(fd);
-    loadMap(argv[0]);   // as the game loads it, short files and all
+    // As the game loads it, short files and all.
+    std::string why = readMapFile(argv[0]);
+    if (!why.empty())
+        return failed(std::string(argv[0]) + ": cannot read the map: " + why);
     return exportCells(mapTiles, argv[1], options);
 }
 
 std::vector<TileCode> newWorldCells()
 {
-    static const TileCode codeFor[] = {TILE_PLAIN1, TILE_TOWN, TILE_CASTLE, TILE_PLAIN1};   // by PlaceKind
+    static const TileCode codeFor[] = {TILE_PLAIN1, TILE_TOWN, TILE_CASTLE, TILE_PLAIN1};   // by place kind
     releaseMap();
     newMap();
     std::memset(mapTiles, TILE_WATER, MAP_CELLS);

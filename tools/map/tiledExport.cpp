@@ -1,7 +1,6 @@
 // A map file as a Tiled map: one tile layer on the kit's tileset, and the
 // fixed places as points; the kit beside it.
 #include "mapTool.h"
-#include "render/render.h"
 #include "tiled.h"
 #include "tiledXml.h"
 
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -132,7 +130,7 @@ static bool addLayer(pugi::xml_node map, const TileCode* cells, int encoding)
 }
 
 // What each fixed place's cell must hold, as the points say it to an author.
-static const char* mustHoldText(PlaceKind kind)
+static const char* mustHoldText(int kind)
 {
     switch (kind) {
     case PLACE_PLAIN: return "plain (code 12 or 13)";
@@ -201,7 +199,7 @@ static bool pngSizeOf(const std::string& path, long* width, long* height, std::s
     close(fd);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (n != (ssize_t)sizeof head || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
-        *error = path + ": not a PNG image the game can load";
+        *error = path + ": not an image the game loads (not a PNG)";
         return false;
     }
     auto word = [&](int at) { return (long)head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
@@ -221,17 +219,12 @@ static bool readTileImage(const std::string& path, Picture* upright, std::string
         *error = path + ": the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, not 32 x 32";
         return false;
     }
-    int width = 0, height = 0;
-    unsigned char* bgra = decodeImage(path.c_str(), &width, &height);
-    if (!bgra || width != TILE_PIXELS || height != TILE_PIXELS) {
-        std::free(bgra);
-        *error = path + ": not a PNG image the game can load";
+    Picture file;
+    std::string why = readGameImage(path, file);
+    if (!why.empty() || file.width != TILE_PIXELS || file.height != TILE_PIXELS) {
+        *error = path + ": " + (why.empty() ? "not an image the game loads" : why);
         return false;
     }
-    Picture file = makePicture(width, height, Rgba{0, 0, 0, 0});
-    for (int i = 0; i < width * height; ++i)
-        file.pixels[i] = Rgba{bgra[4 * i + 2], bgra[4 * i + 1], bgra[4 * i], bgra[4 * i + 3]};
-    std::free(bgra);
     *upright = flipPicture(file);
     return true;
 }
@@ -324,15 +317,8 @@ struct Written {
     }
     bool image(const fs::path& path, const Picture& p, std::string* error)
     {
-        fs::path real = realTarget(path);
-        bool fresh = isNew(real);
-        if (fresh)
-            created.push_back(real);
-        if (!writePicture(p, path.string())) {
-            *error = path.string() + ": cannot write the tile image";
-            return false;
-        }
-        return true;
+        std::vector<unsigned char> png = pngBytes(p);
+        return file(path, std::string(png.begin(), png.end()), error);
     }
 };
 
@@ -379,7 +365,7 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
 
     Picture images[TILE_CATALOGUE_SIZE];
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
-        if (!readTileImage(std::string(texturesFolder) + "/" + tiledImageFileOf(code), &images[code], error))
+        if (!readTileImage(std::string(texturesFolder) + "/" + tileImageFile(code), &images[code], error))
             return 0;
     std::string oldTileset, oldRules;
     if (!readKitFile(folder / TILED_KIT_TILESET, &oldTileset, error) ||
@@ -396,7 +382,7 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
     if (!written.folder(folder / TILED_KIT_IMAGES, error))
         return 0;
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
-        if (!written.image(folder / TILED_KIT_IMAGES / tiledImageFileOf(code), images[code], error))
+        if (!written.image(folder / TILED_KIT_IMAGES / tileImageFile(code), images[code], error))
             return 0;
     fs::path rules = folder / TILED_KIT_RULES;
     if (!written.file(folder / TILED_KIT_TILESET, kitTilesetText(codes), error) ||

@@ -54,13 +54,6 @@ pugi::xml_node addTiledMap(pugi::xml_document& doc, int width, int height, int n
     return map;
 }
 
-const char* tiledImageFileOf(int code)
-{
-    const char* path = tileImagePaths[code < TILE_CATALOGUE_SIZE ? code : TILE_UNKNOWN];
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 std::vector<int> kitCodes(const TileCode* cells, const std::string& oldTileset)
 {
     bool held[256] = {};
@@ -106,7 +99,7 @@ std::string kitTilesetText(const std::vector<int>& codes)
         pugi::xml_node tile = set.append_child("tile");
         tile.append_attribute("id") = code;
         pugi::xml_node properties = tile.append_child("properties");
-        std::string name = code < TILE_CATALOGUE_SIZE ? codeNames[code] : "code " + std::to_string(code);
+        std::string name = code < TILE_CATALOGUE_SIZE ? tileCatalogue[code].name : "code " + std::to_string(code);
         addTiledProperty(properties, "code", "int", std::to_string(code).c_str());
         addTiledProperty(properties, "land", "bool", isLand(code) ? "true" : "false");
         addTiledProperty(properties, "name", nullptr, name.c_str());
@@ -114,7 +107,7 @@ std::string kitTilesetText(const std::vector<int>& codes)
         pugi::xml_node image = tile.append_child("image");
         image.append_attribute("width") = TILED_TILE_PIXELS;
         image.append_attribute("height") = TILED_TILE_PIXELS;
-        image.append_attribute("source") = (std::string(TILED_KIT_IMAGES "/") + tiledImageFileOf(code)).c_str();
+        image.append_attribute("source") = (std::string(TILED_KIT_IMAGES "/") + tileImageFile(code)).c_str();
     }
     return xmlTextOf(doc);
 }
