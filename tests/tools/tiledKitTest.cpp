@@ -374,7 +374,7 @@ TEST(TiledExport, ARefusedOrFailedExportLeavesNothingBehind)
         const char* says;
     };
     const Case cases[] = {
-        {"a FIFO among the images", "forest1.png", "world.tmx", "", "forest1.png: is not a regular file"},
+        {"a FIFO among the images", "forest1.png", "world.tmx", "", "forest1.png: a FIFO, not a regular file"},
         {"an image 64 x 64", "town1.png", "world.tmx", "", "town1.png: the image is 64 x 64 pixels, not 32 x 32"},
         {"an image claiming 20000 x 20000", "water1.png", "world.tmx", "",
          "water1.png: the image is 20000 x 20000 pixels, not 32 x 32"},

@@ -3,15 +3,17 @@
 #include "mapTool.h"
 #include "tiled.h"
 #include "tiledXml.h"
+#include "toolFiles.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
 #include <zstd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -180,18 +182,14 @@ static bool mapText(const TileCode* cells, int encoding, std::string* text)
 // The images, read as the game reads them.
 //------------------------------------------------------------------------------
 
-static std::string reasonOf(int error)
-{
-    return error == EISDIR ? "is a folder" : error == EINVAL ? "is not a regular file" : std::strerror(error);
-}
-
 // The image's size from its PNG header, read before the image library is
 // asked for the pixels, so that an image of the wrong size costs nothing.
 static bool pngSizeOf(const std::string& path, long* width, long* height, std::string* error)
 {
-    int fd = openRegularFile(path.c_str());
+    std::string why = checkInputFile(path.c_str(), TOOL_IMAGE_MAX_BYTES);
+    int fd = why.empty() ? openRegularFile(path.c_str()) : -1;
     if (fd < 0) {
-        *error = path + ": " + reasonOf(errno);
+        *error = path + ": " + (why.empty() ? "cannot be opened" : why);
         return false;
     }
     unsigned char head[24];
@@ -256,18 +254,17 @@ static bool readKitFile(const fs::path& path, std::string* text, std::string* er
 {
     text->clear();
     std::error_code e;
-    if (!fs::exists(fs::symlink_status(path, e)) && !fs::is_symlink(fs::symlink_status(path, e)))
+    if (!fs::exists(fs::symlink_status(path, e)))
         return true;
-    int fd = openRegularFile(path.c_str());
-    if (fd < 0) {
-        *error = path.string() + ": " + reasonOf(errno);
+    std::string why = checkInputFile(path.c_str(), 16 << 20);
+    if (!why.empty()) {
+        *error = path.string() + ": " + why;
         return false;
     }
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0 && text->size() < (16u << 20))
-        text->append(buffer, (size_t)n);
-    close(fd);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    *text = s.str();
     return true;
 }
 
