@@ -325,7 +325,7 @@ TEST(TiledMapFormat, ExportMapConvertsBothWaysAndRefusesWhatTheImportWould)
     odd[3 * MAP_SIDE + 4] = 77;
     writeText(dir / "odd.map", std::string(odd.begin(), odd.end()));
     EXPECT_NE(run("cd " + dir.path + " && HOME=" + dir.path + " XDG_CONFIG_HOME=" + (dir / "config") +
-                      " QT_QPA_PLATFORM=offscreen timeout 120 tiled --export-map tmx odd.map odd.tmx",
+                      " QT_QPA_PLATFORM=offscreen timeout -k 10 120 tiled --export-map tmx odd.map odd.tmx",
                   (">/dev/null 2>" + (dir / "odd.txt")).c_str()),
               0);
     EXPECT_NE(readText(dir / "odd.txt").find("cell (4, 3), Tiled (4, 996) holds code 77"), std::string::npos)

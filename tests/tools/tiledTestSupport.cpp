@@ -86,7 +86,7 @@ static std::string tiledEnvironment(const Scratch& dir)
 int tiled(const Scratch& dir, const std::string& arguments, const std::vector<std::string>& extensions)
 {
     installExtensions(dir, extensions);
-    return run("cd " + dir.path + " && " + tiledEnvironment(dir) + " timeout 120 tiled " + arguments);
+    return run("cd " + dir.path + " && " + tiledEnvironment(dir) + " timeout -k 10 120 tiled " + arguments);
 }
 
 bool tiledSession(const Scratch& dir, const std::string& map, const std::vector<std::string>& extensions,
