@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, playing or testing Vale-6 needs,
 # and only those that are missing.
-# Usage: scripts/install-deps.sh play|test|bench|long|package|package-test
+# Usage: scripts/install-deps.sh play|test|bench|long|package|package-test|web
 set -eu
 kind=${1:-play}
 
@@ -12,6 +12,9 @@ bench="libbenchmark-dev xvfb xauth"
 # The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
 long="llvm"
 package="debhelper dpkg-dev lintian"
+# The browser build: emscripten, stb_image, node for emscripten's tools and
+# python3 for its file packager and the local web server.
+web="cmake make emscripten libstb-dev nodejs python3"
 
 case "$kind" in
   play)  wanted="$build $run" ;;
@@ -19,8 +22,9 @@ case "$kind" in
   bench) wanted="$build $run $bench" ;;
   long)  wanted="$build $run $test $long" ;;
   package) wanted="$build $package" ;;
+  web) wanted="$web" ;;
   package-test) wanted="$build $package debootstrap" ;;
-  *) echo "usage: $0 play|test|bench|long|package|package-test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|bench|long|package|package-test|web" >&2; exit 2 ;;
 esac
 
 missing=""
