@@ -7,7 +7,9 @@ kind=${1:-play}
 
 build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libssl-dev"
 run="libgl1-mesa-dri"
-test="xvfb xauth libstb-dev libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool strace desktop-file-utils appstream man-db dpkg-dev tiled"
+# The browser tests (tests/web) build the web site and drive Chromium with
+# puppeteer-core from npm.
+test="xvfb xauth libstb-dev emscripten nodejs npm chromium libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool strace desktop-file-utils appstream man-db dpkg-dev tiled"
 bench="libbenchmark-dev xvfb xauth"
 # The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
 long="llvm"
