@@ -9,7 +9,7 @@ build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev 
 run="libgl1-mesa-dri"
 # The browser tests (tests/web) build the web site and drive Chromium with
 # puppeteer-core from npm.
-test="xvfb xauth libstb-dev emscripten nodejs chromium libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool strace desktop-file-utils appstream man-db dpkg-dev tiled"
+test="xvfb xauth libstb-dev emscripten nodejs chromium libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool x11-utils strace desktop-file-utils appstream man-db dpkg-dev tiled"
 bench="libbenchmark-dev xvfb xauth"
 # The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
 long="llvm"

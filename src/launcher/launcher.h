@@ -12,17 +12,34 @@
 #include <string>
 
 // The player's folder for the values of XDG_DATA_HOME and HOME (either may be
-// null). An XDG_DATA_HOME that is unset, empty or relative is ignored, as the
-// XDG base directory rules say. Returns "" and sets error to one line when
-// neither names a folder.
-std::string playerFolder(const char* xdgDataHome, const char* home, std::string& error);
+// null) and the home folder the password database gives the user (null when
+// it gives none). An XDG_DATA_HOME that is unset, empty or relative is
+// ignored, as the XDG base directory rules say; an unset or empty HOME gives
+// way to the password database's home. Returns "" and sets error to one line
+// when none of them names a folder.
+std::string playerFolder(const char* xdgDataHome, const char* home, const char* passwdHome, std::string& error);
 
-// Makes folder and its missing parents (mode 0700) and checks that it can be
-// written. Then links folder/textures to dataFolder/textures and copies
+// What preparePlayerFolder found.
+enum {
+    FOLDER_REFUSED = -1,   // the folder may not be trusted with the world
+    FOLDER_UNUSABLE = 0,   // it cannot be made, written or filled
+    FOLDER_READY = 1,
+};
+
+// Makes folder and its missing parents (mode 0700) and checks that it may
+// be trusted with the player's world, as ssh checks its own folder: the
+// folder must be the user's own and no one else may write in it or in any
+// folder above it (a folder with the sticky bit, such as /tmp, keeps others
+// from moving what is in it and is fine; so is root as the owner of a folder
+// above). A symbolic link as the folder is followed when it stands in such a
+// folder too. The folder of the installed data is never the player's.
+// Then checks that it can be written, removes what an interrupted first
+// start left, links folder/textures to dataFolder/textures and copies
 // dataFolder/mymap.map to folder/mymap.map, each only when the name is free;
 // a link left pointing nowhere (the data moved or was removed) is pointed at
-// dataFolder again. The player's map is never replaced. Returns 1 when the
-// folder is ready, else 0 with error set to one line.
+// dataFolder again. The player's map is never replaced. Returns
+// FOLDER_READY, or FOLDER_REFUSED or FOLDER_UNUSABLE with error set to one
+// line.
 int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error);
 
 // The folder that holds the running program, from /proc/self/exe; "" when

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +21,19 @@ static int fail(const std::string& why)
     return 1;
 }
 
+static const int editor = std::strcmp(VALE6_PROGRAM, "vale6-editor") == 0;
+
+static void printUsage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "Usage: %s [--help] [--version] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
+                 "[-direct | -indirect]\n",
+                 VALE6_PROGRAM);
+}
+
 static void printHelp()
 {
-    const int editor = std::strcmp(VALE6_PROGRAM, "vale6-editor") == 0;
-    std::printf("Usage: %s [X OPTIONS]\n", VALE6_PROGRAM);
+    printUsage(stdout);
     if (editor)
         std::printf("Starts the map editor of Vale-6: the game, with the mouse painting the\n"
                     "world's cells; S saves the world.\n");
@@ -35,25 +45,83 @@ static void printHelp()
                 "when XDG_DATA_HOME is not set. The first start puts a copy of the shipped world\n"
                 "(mymap.map) and a link to the installed images (textures) there; the editor\n"
                 "saves your world into that mymap.map. Delete or move it to go back to the\n"
-                "shipped world.\n"
+                "shipped world. A folder that is not yours, or that others may write in, is\n"
+                "not used. Without a folder of your own (no home, or one that cannot be\n"
+                "written), vale6 plays the shipped world and vale6-editor does not start.\n"
                 "\n"
-                "Options such as -display and -geometry go to the window system.\n"
-                "  --help     show this text\n"
-                "  --version  show the version\n");
+                "  -h, --help           show this text\n"
+                "  --version            show the version\n"
+                "The window system's options:\n"
+                "  -display DISPLAY     the X display to open\n"
+                "  -geometry +X+Y       where the window goes; its size stays 640 x 480\n"
+                "  -iconic              start with the window minimised\n"
+                "  -sync                X requests one at a time (to find X errors)\n"
+                "  -gldebug             report OpenGL errors after each frame\n"
+                "  -direct, -indirect   ask for direct or indirect rendering\n");
+}
+
+// The options that freeglut takes from the command line itself, and whether
+// each takes the next argument as its value. Anything else that looks like
+// an option would be ignored by the window system and the game alike.
+static const struct {
+    const char* name;
+    int takesValue;
+} windowSystemOptions[] = {
+    {"-display", 1}, {"-geometry", 1}, {"-direct", 0}, {"-indirect", 0},
+    {"-iconic", 0},  {"-gldebug", 0},  {"-sync", 0},
+};
+
+// What the command line asks for: run the game, or stop at once with this
+// status (help, version, a mistake).
+enum { RUN_GAME = -1 };
+
+static int readOptions(int argc, char** argv)
+{
+    for (int k = 1; k < argc; ++k) {
+        const char* option = argv[k];
+        if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+            printHelp();
+            return 0;
+        }
+        if (std::strcmp(option, "--version") == 0) {
+            std::printf("%s %s\n", VALE6_PROGRAM, VALE6_VERSION);
+            return 0;
+        }
+        if (option[0] != '-')
+            continue;
+        int known = 0;
+        for (const auto& o : windowSystemOptions)
+            if (std::strcmp(option, o.name) == 0) {
+                known = 1;
+                if (o.takesValue && ++k >= argc) {
+                    std::fprintf(stderr, "%s: %s needs a value\n", VALE6_PROGRAM, option);
+                    printUsage(stderr);
+                    return 2;
+                }
+            }
+        if (!known) {
+            std::fprintf(stderr, "%s: unknown option %s\n", VALE6_PROGRAM, option);
+            printUsage(stderr);
+            return 2;
+        }
+    }
+    return RUN_GAME;
+}
+
+// The user's home folder as the password database has it, for a session
+// without HOME.
+static const char* passwdHome()
+{
+    struct passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : nullptr;
 }
 
 int main(int argc, char** argv)
 {
-    for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "--help") == 0) {
-            printHelp();
-            return 0;
-        }
-        if (std::strcmp(argv[k], "--version") == 0) {
-            std::printf("%s %s\n", VALE6_PROGRAM, VALE6_VERSION);
-            return 0;
-        }
-    }
+    // Before anything is made: a mistyped option makes nothing.
+    int stop = readOptions(argc, argv);
+    if (stop != RUN_GAME)
+        return stop;
 
     std::string here = programFolder();
     if (here.empty())
@@ -65,9 +133,17 @@ int main(int argc, char** argv)
     std::string program = here + "/" VALE6_PROGRAMS_FROM_COMMANDS "/" VALE6_PROGRAM;
 
     std::string error;
-    std::string folder = playerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error);
-    if (folder.empty() || !preparePlayerFolder(folder, data, error))
+    std::string folder = playerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwdHome(), error);
+    int state = folder.empty() ? FOLDER_UNUSABLE : preparePlayerFolder(folder, data, error);
+    if (state == FOLDER_REFUSED || (state == FOLDER_UNUSABLE && editor))
         return fail(error);
+    if (state == FOLDER_UNUSABLE) {
+        // The game only reads the world, so it can still be played as
+        // shipped; the editor would lose the author's work, and refuses.
+        std::fprintf(stderr, "%s: %s; playing the shipped world from %s, where edits cannot be saved\n",
+                     VALE6_PROGRAM, error.c_str(), data);
+        folder = data;
+    }
     if (chdir(folder.c_str()) != 0)
         return fail("cannot go into " + folder + ": " + std::strerror(errno));
 

@@ -1,8 +1,10 @@
 // The player's folder: where it is, and what the first start puts in it.
 #include "launcher.h"
+#include "world/temporaryFiles.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,13 +15,17 @@ static std::string failure(const std::string& what, const std::string& path, int
     return what + " " + path + ": " + std::strerror(error);
 }
 
-std::string playerFolder(const char* xdgDataHome, const char* home, std::string& error)
+std::string playerFolder(const char* xdgDataHome, const char* home, const char* passwdHome, std::string& error)
 {
     if (xdgDataHome && xdgDataHome[0] == '/')
         return std::string(xdgDataHome) + "/vale6";
     if (!home || !home[0]) {
-        error = "neither XDG_DATA_HOME nor HOME is set, so there is no folder for your world";
-        return "";
+        home = passwdHome;
+        if (!home || home[0] != '/') {
+            error = "neither XDG_DATA_HOME nor HOME is set and the password database gives no home, so there is "
+                    "no folder for your world";
+            return "";
+        }
     }
     if (home[0] != '/') {
         error = std::string("HOME is not an absolute path (") + home + "), so there is no folder for your world";
@@ -104,9 +110,12 @@ static int copyAll(int from, int to)
     }
 }
 
-// The copy is written under a temporary name and then linked to its own
-// name, which fails rather than replace a map that appeared meanwhile: a
-// start that is cut short leaves no half world for later starts to keep.
+// The copy is written under a temporary name, locked as a save's is, and
+// then linked to its own name, which fails rather than replace a map that
+// appeared meanwhile: a start that is cut short leaves no half world for
+// later starts to keep, only a temporary file that the next start removes.
+static const char COPY_TEMPORARY_MARK[] = ".copying-";
+
 static int copyWorld(const std::string& source, const std::string& target, std::string& error)
 {
     if (!nameIsFree(target))
@@ -116,8 +125,8 @@ static int copyWorld(const std::string& source, const std::string& target, std::
         error = failure("cannot read the shipped world", source, errno);
         return 0;
     }
-    std::string temporary = target + ".copying-XXXXXX";
-    int to = mkostemp(&temporary[0], O_CLOEXEC);
+    std::string temporary = target + COPY_TEMPORARY_MARK + "XXXXXX";
+    int to = makeLockedTemporary(temporary);
     if (to < 0) {
         error = failure("cannot copy the shipped world into", target, errno);
         close(from);
@@ -126,31 +135,120 @@ static int copyWorld(const std::string& source, const std::string& target, std::
     int ok = copyAll(from, to) && fchmod(to, 0644) == 0 && fsync(to) == 0;
     int problem = errno;
     close(from);
-    if (close(to) != 0 && ok) {
-        ok = 0;
-        problem = errno;
-    }
     if (ok && link(temporary.c_str(), target.c_str()) != 0 && errno != EEXIST) {
         ok = 0;
         problem = errno;
     }
+    // Unlinked while still locked, so that no other start takes it for a
+    // leftover in between.
     unlink(temporary.c_str());
+    if (close(to) != 0 && ok) {
+        ok = 0;
+        problem = errno;
+    }
     if (!ok)
         error = failure("cannot copy the shipped world into", target, problem);
     return ok;
 }
 
+static std::string parentOf(const std::string& path)
+{
+    size_t slash = path.find_last_not_of('/');
+    slash = slash == std::string::npos ? std::string::npos : path.rfind('/', slash);
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+static std::string octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", (unsigned)(mode & 07777));
+    return text;
+}
+
+static const char UNTRUSTED[] = ", so it is not used for your world";
+
+// Why the folders from folder up to / may not hold what the user trusts:
+// one that another user owns (root aside), or that others may write in
+// without the sticky bit. Empty when they may. folder is a real path.
+static std::string untrustedFoldersAbove(const std::string& player, std::string folder)
+{
+    uid_t me = geteuid();
+    for (;;) {
+        struct stat info;
+        if (stat(folder.c_str(), &info) != 0)
+            return failure("cannot look at the folder", folder, errno);
+        if (info.st_uid != me && info.st_uid != 0)
+            return folder + " belongs to user " + std::to_string((long)info.st_uid) + ", so " + player +
+                   " below it is not used for your world";
+        if ((info.st_mode & 022) && !(info.st_mode & S_ISVTX))
+            return "others may write in " + folder + " (mode " + octal(info.st_mode) + "), so " + player +
+                   " below it is not used for your world";
+        if (folder == "/")
+            return "";
+        folder = parentOf(folder);
+    }
+}
+
+// Why folder may not hold the player's world, or "" when it may: as ssh
+// looks at its own folder before it trusts the keys in it. Someone who can
+// write in the folder, or move it, could plant a link as mymap.map and have
+// the editor's save overwrite whatever file the link names.
+static std::string untrustedReason(const std::string& folder)
+{
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0)
+        return failure("cannot look at the folder", folder, errno);
+    char real[PATH_MAX];
+    if (S_ISLNK(info.st_mode)) {
+        // Only someone who may write where the link stands can have put it
+        // there; where it leads is looked at below.
+        if (!realpath(parentOf(folder).c_str(), real))
+            return failure("cannot look at the folder", parentOf(folder), errno);
+        std::string why = untrustedFoldersAbove(folder, real);
+        if (!why.empty())
+            return why;
+    }
+    if (!realpath(folder.c_str(), real) || stat(real, &info) != 0)
+        return failure("cannot look at the folder", folder, errno);
+    if (info.st_uid != geteuid())
+        return folder + " belongs to user " + std::to_string((long)info.st_uid) + ", not to you" + UNTRUSTED;
+    if (info.st_mode & 022)
+        return "others may write in " + folder + " (mode " + octal(info.st_mode) + ")" + UNTRUSTED;
+    return untrustedFoldersAbove(folder, parentOf(real));
+}
+
+static int sameFolder(const std::string& a, const std::string& b)
+{
+    struct stat one, other;
+    return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
 int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error)
 {
     if (!makeFolders(folder, error))
-        return 0;
+        return FOLDER_UNUSABLE;
+    // An installation into the player's own data folder (such as one with
+    // the prefix ~/.local): the first save would overwrite the shipped world.
+    if (sameFolder(folder, dataFolder)) {
+        error = folder + " is the folder of the installed data, so it is not used for your world";
+        return FOLDER_REFUSED;
+    }
+    error = untrustedReason(folder);
+    if (!error.empty())
+        return FOLDER_REFUSED;
     // The game would start and only the editor's save would find out.
     if (access(folder.c_str(), W_OK | X_OK) != 0) {
         error = failure("cannot write in the folder", folder, errno);
-        return 0;
+        return FOLDER_UNUSABLE;
     }
-    return linkImages(folder + "/textures", dataFolder + "/textures", error) &&
-           copyWorld(dataFolder + "/mymap.map", folder + "/mymap.map", error);
+    removeAbandonedTemporaries(folder, std::string("mymap.map") + COPY_TEMPORARY_MARK);
+    if (!linkImages(folder + "/textures", dataFolder + "/textures", error) ||
+        !copyWorld(dataFolder + "/mymap.map", folder + "/mymap.map", error))
+        return FOLDER_UNUSABLE;
+    return FOLDER_READY;
 }
 
 std::string programFolder()

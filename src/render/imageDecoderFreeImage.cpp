@@ -128,3 +128,12 @@ unsigned char* decodeImage(const char* path, int* width, int* height)
     return pixels;
 }
 
+unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height)
+{
+    std::FILE* file = fmemopen(const_cast<void*>(bytes), size, "rb");
+    if (!file)
+        return nullptr;
+    unsigned char* pixels = decodeOpenImage(file, width, height);
+    std::fclose(file);
+    return pixels;
+}

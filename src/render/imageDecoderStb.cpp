@@ -152,3 +152,9 @@ unsigned char* decodeImage(const char* path, int* width, int* height)
         return nullptr;
     return decodePng(png, width, height);
 }
+
+unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height)
+{
+    const unsigned char* from = (const unsigned char*)bytes;
+    return decodePng(std::vector<unsigned char>(from, from + size), width, height);
+}

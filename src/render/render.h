@@ -29,6 +29,10 @@ void stopImageDecoder();
 // graphics context.
 unsigned char* decodeImage(const char* path, int* width, int* height);
 
+// decodeImage for a PNG file's bytes held in memory (an image built into the
+// program).
+unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height);
+
 //------------------------------------------------------------------------------
 // textureLoader.cpp
 //------------------------------------------------------------------------------

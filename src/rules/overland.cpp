@@ -11,14 +11,6 @@
 
 #include <cstdio>
 
-const NamedTown namedTowns[NAMED_TOWN_COUNT] = {
-    {509, 499, "You have arrived at Brighton"},
-    {525, 442, "You have arrived at Duckworth"},
-    {486, 461, "You have arrived at Aleron"},
-    {565, 471, "You have arrived at Smallville"},
-    {427, 523, "You have arrived at Camelot"},
-};
-
 int randomWhole(int base, int spread)
 {
     // Both factors are non-negative, so the cast is the floor.

@@ -42,15 +42,6 @@ extern const char* const townMenuLines[TOWN_TOP_LINE + 1];       // "Exit", "Buy
 // overland.cpp
 //------------------------------------------------------------------------------
 
-// A town is named only at these cells; a turn that ends on one pushes its
-// arrival line, whatever the cell's code.
-struct NamedTown {
-    int x, y;
-    const char* arrival;   // "You have arrived at ..."
-};
-enum { NAMED_TOWN_COUNT = 5 };
-extern const NamedTown namedTowns[NAMED_TOWN_COUNT];
-
 // The chance of a random encounter on a cell at an hour: 0.1 from hour 4 to
 // hour 9, 0.4 otherwise, and 0.1 more on forest. Towns and castles are never
 // asked: no encounter starts there.

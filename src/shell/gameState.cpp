@@ -1,6 +1,7 @@
 // The start values of the game record. A run holds exactly one game, from
 // day 1 at hour 7 until the program ends; nothing is saved or reset.
 #include "shell/shell.h"
+#include "world/world.h"
 
 #include <cstring>
 
@@ -22,18 +23,18 @@ static GameState makeStartValues()
     s.lastTickMs = 0;
     s.previousTickMs = 0;
 
-    s.playerX = 510;
-    s.playerY = 499;
+    s.playerX = fixedPlaces[PLACE_START].x;
+    s.playerY = fixedPlaces[PLACE_START].y;
     s.playerMaxHp = 10;
     s.playerHp = 10;
     s.gold = 10;
     s.attack = 1;
     s.defense = 1;
 
-    s.blueDragonX = 601;
-    s.blueDragonY = 572;
-    s.greenDragonX = 413;
-    s.greenDragonY = 530;
+    s.blueDragonX = fixedPlaces[PLACE_BLUE_DRAGON].x;
+    s.blueDragonY = fixedPlaces[PLACE_BLUE_DRAGON].y;
+    s.greenDragonX = fixedPlaces[PLACE_GREEN_DRAGON].x;
+    s.greenDragonY = fixedPlaces[PLACE_GREEN_DRAGON].y;
     s.dragonsLeft = 2;
 
     s.inTown = 0;
@@ -72,7 +73,8 @@ static GameState makeStartValues()
     return s;
 }
 
-// buildEditMode is constant-initialised in the entry point's file, so it is
-// set before this dynamic initialisation runs.
+// buildEditMode (in the entry point's file) and the table of fixed places
+// are constant-initialised, so both are set before this dynamic
+// initialisation runs.
 const GameState gameStartValues = makeStartValues();
 GameState game = gameStartValues;

@@ -18,6 +18,11 @@ struct Platform {
 
 extern Platform platform;
 
+// Tells the desktop what the window is, once, right after it was made: the
+// class hint (the instance, "vale6" or "vale6-editor", of the class "Vale6"),
+// the game's icon at a few sizes and the process id. Needs the image library.
+void describeWindow(const char* instance);
+
 // Codes the windowing library hands to the input callbacks. They are the
 // values GLUT uses (checked where the GLUT platform is built), named here so
 // that the rules and the editor need no GLUT header.

@@ -37,6 +37,11 @@ void startWindowSystem(int* argc, char** argv)
     glutInit(argc, argv);
 }
 
+// The page itself names the window and carries the icon.
+void describeWindow(const char*)
+{
+}
+
 // The page's address may fix the seed (?seed=N), so that a game can be
 // replayed; otherwise the calendar time, as on the desktop.
 uint32_t startSeed()

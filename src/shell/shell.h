@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// The three single images that start-up loads before the tile images, in
+// this order; the tile images are in the catalogue (world.h).
+enum { IMAGE_BALLOON, IMAGE_CLOCK_BACK, IMAGE_PLAYER, SINGLE_IMAGE_COUNT };
+extern const char* const singleImagePaths[SINGLE_IMAGE_COUNT];
+
 // Every variable of the running game. One instance, `game`, holds the start
 // values below before main runs and lives until exit; every subsystem reads
 // and writes its fields directly. Flags are ints that hold 0 or 1. Map

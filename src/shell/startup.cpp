@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "render/render.h"
 #include "rules/rules.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -22,6 +23,12 @@
 // program through exit when it cannot open a display).
 static int imageLibraryReady = 0;
 
+const char* const singleImagePaths[SINGLE_IMAGE_COUNT] = {
+    "textures/text_balloon.png",
+    "textures/timeback.png",
+    "textures/char1.png",
+};
+
 // The 25 images, in their order: the three single images, then the tile
 // images in code order, each taking its slot even when it fails to load.
 void loadStartUpImages()
@@ -29,11 +36,11 @@ void loadStartUpImages()
     for (unsigned int& slot : game.tileTextures)
         slot = 0;
     game.tileTypeCount = 0;
-    game.balloonTexture = loadTexture("textures/text_balloon.png");
-    game.clockBackTexture = loadTexture("textures/timeback.png");
-    game.playerTexture = loadTexture("textures/char1.png");
-    for (const char* path : tileImagePaths)
-        registerTileTexture(path);
+    game.balloonTexture = loadTexture(singleImagePaths[IMAGE_BALLOON]);
+    game.clockBackTexture = loadTexture(singleImagePaths[IMAGE_CLOCK_BACK]);
+    game.playerTexture = loadTexture(singleImagePaths[IMAGE_PLAYER]);
+    for (const TileFacts& tile : tileCatalogue)
+        registerTileTexture(tile.image);
 }
 
 void startUp(int* argc, char** argv)
@@ -48,6 +55,7 @@ void startUp(int* argc, char** argv)
     glutInitWindowSize(game.windowWidth, game.windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow("Vale-6");
+    describeWindow(buildEditMode ? "vale6-editor" : "vale6");
 
     glutDisplayFunc(onDisplay);
     glutIdleFunc(onDisplay);

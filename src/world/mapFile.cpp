@@ -1,12 +1,11 @@
 // The map file: the cells as raw bytes in memory order, no header.
 #include "world/world.h"
+#include "world/temporaryFiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -50,6 +49,9 @@ int reportNotSaved(const char* path, const char* reason)
     std::printf("The map was not saved to %s: %s\n", path, reason);
     // Seen at once, also when the console is a pipe or a log file.
     std::fflush(stdout);
+    // And where a failure is looked for, when standard output goes
+    // elsewhere (a map import's caller reads only the errors).
+    std::fprintf(stderr, "The map was not saved to %s: %s\n", path, reason);
     return 0;
 }
 
@@ -105,38 +107,16 @@ static const char* findSaveTarget(const char* path, std::string* target)
 // form are ever removed.
 static const char SAVE_TEMPORARY_MARK[] = ".saving-";
 
-static int isOwnTemporaryName(const std::string& entry, const std::string& base)
-{
-    std::string prefix = base + SAVE_TEMPORARY_MARK;
-    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    for (size_t k = prefix.size(); k < entry.size(); ++k)
-        if (!std::isalnum((unsigned char)entry[k]))
-            return 0;
-    return 1;
-}
-
 // A save cut short (the program killed, the machine stopped) leaves its
 // temporary file behind. Each save first removes those of earlier saves to
-// the same target, so that at most one is ever left. Only regular files of
-// the save's own naming are touched.
+// the same target whose writer is gone, so that at most one is ever left
+// from the last cut. A save still at work in another program, another
+// editor or a map import, keeps its file locked and is left alone.
 static void removeLeftTemporaries(const std::string& target)
 {
-    std::string folder = folderOf(target);
     size_t slash = target.rfind('/');
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (dirent* entry = readdir(dir)) {
-        if (!isOwnTemporaryName(entry->d_name, base))
-            continue;
-        std::string left = folder + "/" + entry->d_name;
-        struct stat info;
-        if (lstat(left.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            unlink(left.c_str());
-    }
-    closedir(dir);
+    removeAbandonedTemporaries(folderOf(target), base + SAVE_TEMPORARY_MARK);
 }
 
 // The rename lives in the folder's own data: until that is on disk too, a
@@ -166,10 +146,13 @@ const char* replaceFileSafely(const char* path, const void* bytes, size_t size)
     removeLeftTemporaries(target);
 
     std::string temporary = target + SAVE_TEMPORARY_MARK + "XXXXXX";
-    int fd = mkstemp(&temporary[0]);
+    int fd = makeLockedTemporary(temporary);
     if (fd < 0)
         return std::strerror(errno);
 
+    // The descriptor stays open, and the file locked, until the file is in
+    // place or removed: a temporary file without its lock may be taken for
+    // a leftover by another save.
     int error = 0;
     size_t done = 0;
     while (done < size && !error) {
@@ -183,14 +166,16 @@ const char* replaceFileSafely(const char* path, const void* bytes, size_t size)
         error = errno;
     if (!error && fsync(fd) != 0)
         error = errno;
-    if (close(fd) != 0 && !error)
-        error = errno;
     if (!error && std::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error) {
         unlink(temporary.c_str());
+        close(fd);
         return std::strerror(error);
     }
+    // Every byte was on disk before the rename (fsync said so); closing
+    // now only drops the lock.
+    close(fd);
     // The new file is in place; it counts as written once the folder is synced.
     error = syncFolder(folderOf(target));
     return error ? std::strerror(error) : nullptr;

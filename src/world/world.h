@@ -42,14 +42,78 @@ enum {
     TILE_TEXTURE_SLOTS = 30,   // slots of the texture table
 };
 
-// Image file of every catalogued code, in code order.
-extern const char* const tileImagePaths[TILE_CATALOGUE_SIZE];
+// What is known of every catalogued code; entry k is code k. This table is
+// the one place that names a code's image, its short name and its overview
+// colour: the game loads the images from it and the tools build their
+// reports, pictures, exports and art from it.
+struct TileFacts {
+    const char* image;            // the file start-up loads, from the working folder
+    const char* name;             // short name, as the tools show it ("shore-tr")
+    int land;                     // 1 when isLand holds for the code
+    int walkable;                 // 1 when isWalkable holds for the code
+    unsigned char overview[3];    // red, green, blue of the cell in a map overview
+};
+extern const TileFacts tileCatalogue[TILE_CATALOGUE_SIZE];
+
+// The file name of a code's image without its folder ("shore-tr.png"); codes
+// outside the catalogue have the unknown-cell image, as the game draws them.
+const char* tileImageFile(int code);
+
+// The part of an image path after its last '/': the name inside textures/.
+const char* imageFileName(const char* path);
 
 // The classes the rules test, by value.
-inline bool isLand(int code) { return code >= TILE_FIRST_LAND; }
-inline bool isShoreCode(int code) { return code >= TILE_SHORE_R && code <= TILE_SHORE_BL; }
-inline bool isWalkable(int code) { return code >= TILE_FIRST_WALKABLE; }
-inline bool isTownCell(int code) { return code == TILE_TOWN || code == TILE_CASTLE; }
+constexpr bool isLand(int code) { return code >= TILE_FIRST_LAND; }
+constexpr bool isShoreCode(int code) { return code >= TILE_SHORE_R && code <= TILE_SHORE_BL; }
+constexpr bool isWalkable(int code) { return code >= TILE_FIRST_WALKABLE; }
+constexpr bool isTownCell(int code) { return code == TILE_TOWN || code == TILE_CASTLE; }
+
+//------------------------------------------------------------------------------
+// fixedPlaces.cpp — the cells the game fixes by their coordinates
+//------------------------------------------------------------------------------
+
+// What a fixed place must hold for the world to be playable there. The game
+// itself looks only at the coordinates; the tools check and build the cells.
+enum {
+    PLACE_PLAIN,      // TILE_PLAIN1 or TILE_PLAIN2
+    PLACE_TOWN,       // TILE_TOWN
+    PLACE_CASTLE,     // TILE_CASTLE
+    PLACE_WALKABLE,   // any walkable code
+};
+
+struct FixedPlace {
+    const char* name;      // as the tools name it
+    int x, y;              // the map cell
+    int kind;              // PLACE_PLAIN ... PLACE_WALKABLE
+    const char* arrival;   // the line a turn ending here pushes; null for none
+};
+
+// The player's start, the five named towns (Camelot is a castle) and the two
+// dragons, in that order. The game's start values, the overland turn and the
+// tools all read their coordinates from here.
+enum {
+    PLACE_START = 0,
+    PLACE_FIRST_TOWN = 1,
+    NAMED_TOWN_COUNT = 5,
+    PLACE_BLUE_DRAGON = PLACE_FIRST_TOWN + NAMED_TOWN_COUNT,
+    PLACE_GREEN_DRAGON,
+    FIXED_PLACE_COUNT,
+};
+extern const FixedPlace fixedPlaces[FIXED_PLACE_COUNT];
+
+// Whether a cell holding code is what the place needs.
+bool placeHolds(const FixedPlace& place, int code);
+
+// The five named towns of the table, as an array of their own for the turn
+// that announces an arrival. A town is named only at its cell: a turn that
+// ends there pushes its arrival line, whatever the cell's code.
+typedef FixedPlace NamedTown;
+struct NamedTownList {
+    const NamedTown* begin() const { return fixedPlaces + PLACE_FIRST_TOWN; }
+    const NamedTown* end() const { return begin() + NAMED_TOWN_COUNT; }
+    const NamedTown& operator[](int k) const { return begin()[k]; }
+};
+inline constexpr NamedTownList namedTowns = {};
 
 //------------------------------------------------------------------------------
 // tileMap.cpp — the cells. Cell (x, y) is at index y * mapWidth + x, row 0

@@ -52,12 +52,6 @@ struct Tally {
     int leftBehind = 0;   // killed inside a save: its temporary file was left
 };
 
-long nowMs()
-{
-    using namespace std::chrono;
-    return (long)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // --- one worker ----------------------------------------------------------------
 
 // Queues a typed character with the X server without waiting for the editor
@@ -229,26 +223,11 @@ TEST(CrashSave, AKillAtAnyMomentLeavesTheOldMapOrTheNew)
         ASSERT_GT(workers.back(), 0);
     }
 
-    long deadline = nowMs() + 400000;
-    std::vector<int> status(WORKERS, -1);
-    for (int running = WORKERS; running > 0 && nowMs() < deadline;) {
-        for (int k = 0; k < WORKERS; ++k) {
-            int raw = 0;
-            if (status[k] == -1 && waitpid(workers[k], &raw, WNOHANG) == workers[k]) {
-                status[k] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-                --running;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::vector<int> status = waitForProcesses(workers, 400000);
 
     Tally total;
     bool allPassed = true;
     for (int k = 0; k < WORKERS; ++k) {
-        if (status[k] == -1) {
-            kill(-workers[k], SIGKILL);
-            waitpid(workers[k], nullptr, 0);
-        }
         Tally t;
         std::ifstream(folders[k] + "/tally") >> t.kills >> t.oldMap >> t.savedMap >> t.leftBehind;
         total.kills += t.kills;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <set>
 #include <signal.h>
@@ -35,9 +36,11 @@ struct Finished {
 };
 
 // Runs program with exactly the environment given, in folder, and collects
-// both output streams until it ends or timeoutMs have passed.
+// both output streams until it ends or timeoutMs have passed. With user
+// given (the test then runs as root), the program runs as that user.
 Finished runCommand(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, const std::string& folder, int timeoutMs = 10000)
+               const std::vector<std::string>& environment, const std::string& folder, int timeoutMs = 10000,
+               uid_t user = (uid_t)-1)
 {
     Finished run;
     // The sanitizer run's settings reach these programs as they reach the
@@ -63,6 +66,8 @@ Finished runCommand(const std::string& program, const std::vector<std::string>& 
         envp.push_back(nullptr);
         if (chdir(folder.c_str()) != 0)
             _exit(126);
+        if (user != (uid_t)-1 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+            _exit(125);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -279,26 +284,83 @@ TEST_F(Player, TheEditorSavesIntoThePlayersFolderWhichLaterStartsKeep)
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
-TEST_F(Player, NoFolderForTheWorldIsOneLineAndStatusOne)
+// No folder for the world to be had: the editor, which would lose the
+// author's work, refuses with one line; the game says so in one line and
+// plays the shipped world from the installed data. A display that is not
+// there ends the game at once, which shows that it was started.
+TEST_F(Player, NoFolderForTheWorldStopsTheEditorAndTheGamePlaysTheShippedWorld)
 {
     writeBytes(base + "/file", {1});
+    std::string data = fs::canonical(installed + "/share/vale6");
     struct Case {
         std::vector<std::string> environment;
-        std::string line;   // the error line after "vale6: "
+        std::string line;   // the reason after "vale6: "
     } cases[] = {
-        {{"PATH=/usr/bin:/bin"}, "neither XDG_DATA_HOME nor HOME is set, so there is no folder for your world"},
-        {{"HOME=", "XDG_DATA_HOME="}, "neither XDG_DATA_HOME nor HOME is set, so there is no folder for your world"},
         {{"XDG_DATA_HOME=" + base + "/file"}, "cannot make the folder " + base + "/file: Not a directory"},
         {{"HOME=" + base + "/file"}, "cannot make the folder " + base + "/file: Not a directory"},
+        {{"HOME=relative", "XDG_DATA_HOME="}, "HOME is not an absolute path (relative), so there is no folder for your world"},
     };
-    for (const Case& c : cases)
-        for (const std::string& program : {gameCommand, editorCommand}) {
-            Finished run = runCommand(program, {}, c.environment, elsewhere);
-            std::string name = fs::path(program).filename();
-            EXPECT_EQ(run.status, 1) << name << " " << c.line;
-            EXPECT_EQ(run.err, name + ": " + c.line + "\n");
-            EXPECT_EQ(run.out, "") << name;
-        }
+    for (const Case& c : cases) {
+        Finished refused = runCommand(editorCommand, {}, c.environment, elsewhere);
+        EXPECT_EQ(refused.status, 1) << c.line;
+        EXPECT_EQ(refused.err, "vale6-editor: " + c.line + "\n");
+        EXPECT_EQ(refused.out, "");
+
+        Finished played = runCommand(gameCommand, {"-display", ":987"}, c.environment, elsewhere);
+        EXPECT_EQ(played.status, 1) << c.line;
+        std::string said = "vale6: " + c.line + "; playing the shipped world from " + data +
+                           ", where edits cannot be saved\n";
+        EXPECT_EQ(played.err.rfind(said, 0), 0u) << played.err;
+        EXPECT_NE(played.err.find("failed to open display ':987'"), std::string::npos) << played.err;
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// Without HOME the home comes from the password database: the user nobody's
+// is /nonexistent, which cannot be made. A user the database does not know
+// has no home at all.
+TEST_F(Player, WithoutHomeThePasswordDatabaseGivesTheHome)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the commands as other users";
+    struct Case {
+        uid_t user;
+        std::string line;
+    } cases[] = {
+        {65534, "cannot make the folder /nonexistent: Permission denied"},
+        {54321, "neither XDG_DATA_HOME nor HOME is set and the password database gives no home, so there is no "
+                "folder for your world"},
+    };
+    std::string data = fs::canonical(installed + "/share/vale6");
+    for (const Case& c : cases) {
+        Finished refused = runCommand(editorCommand, {}, {"PATH=/usr/bin:/bin"}, "/", 10000, c.user);
+        EXPECT_EQ(refused.status, 1) << c.user;
+        EXPECT_EQ(refused.err, "vale6-editor: " + c.line + "\n");
+        Finished played = runCommand(gameCommand, {"-display", ":987"}, {"PATH=/usr/bin:/bin"}, "/", 10000, c.user);
+        EXPECT_EQ(played.err.rfind("vale6: " + c.line + "; playing the shipped world from " + data, 0), 0u)
+            << played.err;
+        EXPECT_NE(played.err.find("failed to open display ':987'"), std::string::npos) << played.err;
+    }
+}
+
+// The game started with no folder of its own plays the shipped world from
+// the data folder, drawn as in the player's folder.
+TEST_F(Player, TheGameWithoutAFolderShowsTheShippedWorld)
+{
+    writeBytes(base + "/file", {1});
+    setenv("HOME", (base + "/file").c_str(), 1);
+    GameProcess game;
+    ASSERT_TRUE(startGame(game, gameCommand.c_str(), elsewhere));
+    // The shipped world in the morning: barely any black cells.
+    EXPECT_TRUE(waitUntil(game, [&] {
+        std::vector<uint32_t> shown = worldPart(captureWindow(game));
+        return std::count(shown.begin(), shown.end(), 0u) < (long)shown.size() / 100;
+    }));
+    typeChar(game, 'q');
+    EXPECT_EQ(waitForExit(game), 0);
+    stopGame(game);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(fs::exists(base + "/file/.local"));
 }
 
 TEST_F(Player, HelpAndVersionAreTheCommandsOwnAndOtherOptionsGoToTheGame)
@@ -308,17 +370,73 @@ TEST_F(Player, HelpAndVersionAreTheCommandsOwnAndOtherOptionsGoToTheGame)
         Finished version = runCommand(program, {"--version"}, environment(), elsewhere);
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out, name + " " + VALE6_VERSION + "\n");
-        Finished help = runCommand(program, {"--help"}, environment(), elsewhere);
-        EXPECT_EQ(help.status, 0);
-        EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
-        EXPECT_NE(help.out.find("~/.local/share/vale6"), std::string::npos) << help.out;
-        EXPECT_EQ(help.err, "");
+        for (const char* option : {"--help", "-h"}) {
+            Finished help = runCommand(program, {option}, environment(), elsewhere);
+            EXPECT_EQ(help.status, 0) << option;
+            EXPECT_EQ(help.out.rfind("Usage: " + name + " ", 0), 0u) << help.out;
+            EXPECT_NE(help.out.find("~/.local/share/vale6"), std::string::npos) << help.out;
+            EXPECT_EQ(help.err, "") << option;
+        }
     }
     EXPECT_FALSE(fs::exists(home + "/.local"));
 
-    // The window system's own option reaches it: a display that is not there.
-    Finished run = runCommand(gameCommand, {"-display", ":987"}, environment(), elsewhere);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("failed to open display ':987'"), std::string::npos) << run.err;
+    // Mistakes end the command before anything is made, with the usage line.
+    struct Mistake {
+        std::vector<std::string> arguments;
+        std::string line;
+    } mistakes[] = {
+        {{"--verison"}, "unknown option --verison"},
+        {{"-x"}, "unknown option -x"},
+        {{"-"}, "unknown option -"},
+        {{"--"}, "unknown option --"},
+        {{"-sync", "-geometry=+1+1"}, "unknown option -geometry=+1+1"},
+        {{"-display"}, "-display needs a value"},
+        {{"-iconic", "-geometry"}, "-geometry needs a value"},
+    };
+    for (const Mistake& m : mistakes)
+        for (const std::string& program : {gameCommand, editorCommand}) {
+            std::string name = fs::path(program).filename();
+            Finished run = runCommand(program, m.arguments, environment(), elsewhere);
+            EXPECT_EQ(run.status, 2) << m.line;
+            std::string usage = "Usage: " + name + " [--help] [--version] [-display DISPLAY] [-geometry +X+Y]";
+            EXPECT_EQ(run.err.rfind(name + ": " + m.line + "\n" + usage, 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    EXPECT_FALSE(fs::exists(home + "/.local"));
+
+    // The window system's own options reach it, with their values: here a
+    // display that is not there, which it reports.
+    std::vector<std::vector<std::string>> passed = {
+        {}, {"-sync"}, {"-iconic"}, {"-gldebug"}, {"-direct"}, {"-indirect"}, {"-geometry", "+10+20"}, {"plain-word"},
+    };
+    for (const std::vector<std::string>& options : passed) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"-display", ":987"});
+        Finished run = runCommand(gameCommand, arguments, environment(), elsewhere);
+        std::string name = options.empty() ? "(none)" : options[0];
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find("failed to open display ':987'"), std::string::npos) << name << ": " << run.err;
+    }
     EXPECT_TRUE(fs::exists(home + "/.local/share/vale6/mymap.map"));
+}
+
+// The installed map tool draws with the images installed beside it when the
+// folder it runs in has no textures/ of its own: region and export alike,
+// found from the tool's own place, whatever the prefix.
+TEST_F(Player, TheMapToolFindsTheInstalledImages)
+{
+#if VALE6_WITH_MAP_TOOL
+    const std::string mapTool = installed + "/bin/vale6-map", world = sourceDir() + "/mymap.map";
+    Finished region = runCommand(mapTool, {"region", world, "510", "499", "view.png"}, environment(), elsewhere);
+    EXPECT_EQ(region.status, 0) << region.err;
+    EXPECT_EQ(region.err, "");
+    EXPECT_TRUE(fs::is_regular_file(elsewhere + "/view.png"));
+    Finished exported = runCommand(mapTool, {"export", world, "world.tmx"}, environment(), elsewhere);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(fs::exists(elsewhere + "/world-tiles") ? filesBelow(elsewhere + "/world-tiles").size() : 0u,
+              (size_t)TILE_CATALOGUE_SIZE);
+#else
+    GTEST_SKIP() << "built without the tools";
+#endif
 }

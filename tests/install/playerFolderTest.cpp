@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -15,26 +18,31 @@
 
 namespace fs = std::filesystem;
 
-TEST(PlayerFolder, FollowsXdgDataHomeOnlyWhenItIsAnAbsolutePath)
+TEST(PlayerFolder, FollowsXdgDataHomeOnlyWhenItIsAnAbsolutePathAndHomeOrThePasswordDatabaseElse)
 {
     struct Case {
         const char* xdg;
         const char* home;
+        const char* passwd;   // the password database's home for the user
         const char* folder;   // "" for none
     } cases[] = {
-        {"/data/p", "/home/p", "/data/p/vale6"},
-        {"/data/p", nullptr, "/data/p/vale6"},
-        {nullptr, "/home/p", "/home/p/.local/share/vale6"},
-        {"", "/home/p", "/home/p/.local/share/vale6"},
-        {"data/p", "/home/p", "/home/p/.local/share/vale6"},
-        {nullptr, nullptr, ""},
-        {"", "", ""},
-        {"data/p", "home/p", ""},
+        {"/data/p", "/home/p", "/home/q", "/data/p/vale6"},
+        {"/data/p", nullptr, nullptr, "/data/p/vale6"},
+        {nullptr, "/home/p", "/home/q", "/home/p/.local/share/vale6"},
+        {"", "/home/p", nullptr, "/home/p/.local/share/vale6"},
+        {"data/p", "/home/p", nullptr, "/home/p/.local/share/vale6"},
+        {nullptr, nullptr, "/home/q", "/home/q/.local/share/vale6"},
+        {"", "", "/home/q", "/home/q/.local/share/vale6"},
+        {nullptr, nullptr, nullptr, ""},
+        {"", "", "", ""},
+        {nullptr, nullptr, "home/q", ""},
+        {"data/p", "home/p", "/home/q", ""},
     };
     for (const Case& c : cases) {
         std::string error;
-        std::string folder = playerFolder(c.xdg, c.home, error);
-        std::string name = std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)");
+        std::string folder = playerFolder(c.xdg, c.home, c.passwd, error);
+        std::string name = std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)") + " " +
+                           (c.passwd ? c.passwd : "(none)");
         EXPECT_EQ(folder, c.folder) << name;
         if (folder.empty()) {
             EXPECT_NE(error.find("no folder for your world"), std::string::npos) << name << ": " << error;
@@ -208,4 +216,143 @@ TEST(PlayerFolderPermissions, AFolderThatCannotBeWrittenIsOneLineOfError)
     EXPECT_NE(first.find("/locked: Permission denied"), std::string::npos) << first;
     EXPECT_EQ(second.substr(0, 35), "0 cannot make the folder /tmp/vale6") << second;
     EXPECT_NE(second.find("/vale6: Permission denied\n"), std::string::npos) << second;
+}
+
+// The folders a player's world may be trusted to, as ssh judges its own:
+// the player's own folder, which no one else may write in, below folders
+// that no one else may write in either (or that have the sticky bit, which
+// keeps others from moving what is in them). A link as the folder is
+// followed when it stands in such a folder itself and leads to one.
+TEST_F(Prepared, OnlyAFolderNoOneElseMayWriteInHoldsTheWorld)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;   // makes the case's folder below base, returns it
+        std::string refusal;                 // the line's start, "" for a folder that is used
+    };
+    auto folderWithMode = [&](const std::string& path, mode_t mode) {
+        fs::create_directories(path);
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    std::vector<Case> cases = {
+        {"own, 0700", [&] { return folderWithMode(base + "/a/vale6", 0700); }, ""},
+        {"own, 0755", [&] { return folderWithMode(base + "/b/vale6", 0755); }, ""},
+        {"others may write", [&] { return folderWithMode(base + "/c/vale6", 0777); }, "others may write in " + base + "/c/vale6 (mode 0777), so it is not used"},
+        {"its group may write", [&] { return folderWithMode(base + "/d/vale6", 0770); }, "others may write in " + base + "/d/vale6 (mode 0770)"},
+        {"in a folder others may write in",
+         [&] {
+             folderWithMode(base + "/e", 0777);
+             return folderWithMode(base + "/e/vale6", 0700);
+         },
+         "others may write in " + base + "/e (mode 0777), so " + base + "/e/vale6 below it is not used"},
+        {"in a folder others may write in, with the sticky bit",
+         [&] {
+             folderWithMode(base + "/f", 01777);
+             return folderWithMode(base + "/f/vale6", 0700);
+         },
+         ""},
+        {"a link to an own folder",
+         [&] {
+             folderWithMode(base + "/g/real", 0700);
+             fs::create_directory_symlink(base + "/g/real", base + "/g/vale6");
+             return base + "/g/vale6";
+         },
+         ""},
+        {"a link to a folder others may write in",
+         [&] {
+             folderWithMode(base + "/h/real", 0777);
+             fs::create_directory_symlink(base + "/h/real", base + "/h/vale6");
+             return base + "/h/vale6";
+         },
+         "others may write in " + base + "/h/vale6 (mode 0777)"},
+        {"a link planted where others may write",
+         [&] {
+             folderWithMode(base + "/i/real", 0700);
+             folderWithMode(base + "/i/open", 0777);
+             fs::create_directory_symlink(base + "/i/real", base + "/i/open/vale6");
+             return base + "/i/open/vale6";
+         },
+         "others may write in " + base + "/i/open (mode 0777), so " + base + "/i/open/vale6 below it"},
+        {"the installed data's own folder", [&] { return data; }, data + " is the folder of the installed data"},
+        {"a link to the installed data",
+         [&] {
+             fs::create_directory_symlink(data, base + "/to-data");
+             return base + "/to-data";
+         },
+         base + "/to-data is the folder of the installed data"},
+    };
+    for (const Case& c : cases) {
+        std::string folder = c.make(), error;
+        std::vector<std::string> before = entries(folder);
+        int state = preparePlayerFolder(folder, data, error);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(state, FOLDER_READY) << c.name << ": " << error;
+            EXPECT_TRUE(readBytes(folder + "/mymap.map") == world) << c.name;
+        } else {
+            EXPECT_EQ(state, FOLDER_REFUSED) << c.name;
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << c.name << ": " << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
+            EXPECT_EQ(entries(folder), before) << c.name << ": something was made in a refused folder";
+        }
+    }
+}
+
+// Folders of another user, made here as root and given to the user nobody.
+// The case the trust check is for: a folder that someone else owns and
+// anyone may write in, holding a link planted as mymap.map. The link is
+// never followed and its target never written.
+TEST_F(Prepared, AFolderOfAnotherUserIsRefusedAndNothingInItIsTouched)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make folders that another user owns";
+    const uid_t nobody = 65534;
+    std::string victim = base + "/victim";
+    writeBytes(victim, {7, 7, 7});
+    std::string planted = base + "/planted/vale6";
+    fs::create_directories(planted);
+    fs::create_symlink(victim, planted + "/mymap.map");
+    ASSERT_EQ(chmod(planted.c_str(), 0777), 0);
+    ASSERT_EQ(chown(planted.c_str(), nobody, nobody), 0);
+    std::string error;
+    EXPECT_EQ(preparePlayerFolder(planted, data, error), FOLDER_REFUSED);
+    EXPECT_EQ(error, planted + " belongs to user 65534, not to you, so it is not used for your world");
+    EXPECT_EQ(readBytes(victim), (std::vector<uint8_t>{7, 7, 7}));
+    EXPECT_EQ(entries(planted), (std::vector<std::string>{"mymap.map"}));
+
+    // A tidy one of another user, and the player's own folder below one.
+    std::string tidy = base + "/tidy/vale6", below = base + "/theirs/vale6";
+    fs::create_directories(tidy);
+    fs::create_directories(below);
+    ASSERT_EQ(chmod(tidy.c_str(), 0700), 0);
+    ASSERT_EQ(chown(tidy.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown((base + "/theirs").c_str(), nobody, nobody), 0);
+    EXPECT_EQ(preparePlayerFolder(tidy, data, error), FOLDER_REFUSED);
+    EXPECT_EQ(error, tidy + " belongs to user 65534, not to you, so it is not used for your world");
+    EXPECT_EQ(preparePlayerFolder(below, data, error), FOLDER_REFUSED);
+    EXPECT_EQ(error, base + "/theirs belongs to user 65534, so " + below + " below it is not used for your world");
+    EXPECT_TRUE(entries(below).empty());
+}
+
+// A first start killed while it copied the world leaves its temporary copy;
+// a later start removes it, unless another start is still copying (its
+// lock is held, here through a descriptor of the test's own).
+TEST_F(Prepared, AnInterruptedFirstStartsCopyIsRemovedUnlessItIsStillBeingWritten)
+{
+    std::string folder = base + "/vale6", error;
+    fs::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    writeBytes(folder + "/mymap.map.copying-Ab12Cd", {1, 2});
+    writeBytes(folder + "/mymap.map.copying-Busy01", {3, 4});
+    writeBytes(folder + "/mymap.map.copying-Ab12C", {5, 6});   // not of the copy's naming
+    int holder = open((folder + "/mymap.map.copying-Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(preparePlayerFolder(folder, data, error), FOLDER_READY) << error;
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"mymap.map", "mymap.map.copying-Ab12C",
+                                                         "mymap.map.copying-Busy01", "textures"}));
+    close(holder);
+    ASSERT_EQ(preparePlayerFolder(folder, data, error), FOLDER_READY) << error;
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"mymap.map", "mymap.map.copying-Ab12C", "textures"}));
+    EXPECT_TRUE(readBytes(folder + "/mymap.map") == world);
 }

@@ -9,6 +9,7 @@
 // longer run by hand; VALE6_SOAK_SEED changes the seed.
 #include "glTestWindow.h"
 #include "soakWorld.h"
+#include "walking.h"
 #include "testGame.h"
 
 #include "editor/editor.h"
@@ -123,7 +124,7 @@ void prepareSoak()
     for (int g = 0; g < 2 + NAMED_TOWN_COUNT; ++g) {
         setup.goalX[g] = g == 0 ? game.blueDragonX : g == 1 ? game.greenDragonX : namedTowns[g - 2].x;
         setup.goalY[g] = g == 0 ? game.blueDragonY : g == 1 ? game.greenDragonY : namedTowns[g - 2].y;
-        setup.guides[g] = stepsTo(setup.goalX[g], setup.goalY[g]);
+        setup.guides[g] = walkDistances(mapTiles, setup.goalX[g], setup.goalY[g]);
         std::printf("Goal (%d, %d): %d steps from the start\n", setup.goalX[g], setup.goalY[g],
                     setup.guides[g][start]);
     }

@@ -79,24 +79,3 @@ bool writeSoakWorld(const std::string& path, unsigned seed)
     bool written = std::fwrite(mapTiles, 1, MAP_CELLS, file) == (size_t)MAP_CELLS;
     return std::fclose(file) == 0 && written;
 }
-
-std::vector<int> stepsTo(int x, int y)
-{
-    std::vector<int> steps(MAP_CELLS, -1);
-    std::vector<int> queue;
-    queue.reserve(MAP_CELLS);
-    steps[y * MAP_SIDE + x] = 0;
-    queue.push_back(y * MAP_SIDE + x);
-    static const int around[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (size_t next = 0; next < queue.size(); ++next) {
-        int cell = queue[next], cx = cell % MAP_SIDE, cy = cell / MAP_SIDE;
-        for (const auto& d : around) {
-            int nx = cx + d[0], ny = cy + d[1];
-            if (!isWalkable(getTile(nx, ny)) || steps[ny * MAP_SIDE + nx] >= 0)
-                continue;
-            steps[ny * MAP_SIDE + nx] = steps[cell] + 1;
-            queue.push_back(ny * MAP_SIDE + nx);
-        }
-    }
-    return steps;
-}

@@ -9,8 +9,3 @@
 // map file. Returns false if the file could not be written.
 bool writeSoakWorld(const std::string& path, unsigned seed);
 
-#include <vector>
-
-// Steps from every cell of the current map to (x, y) over walkable cells, or
-// -1 where (x, y) cannot be reached: a guide for a walk with a goal.
-std::vector<int> stepsTo(int x, int y);

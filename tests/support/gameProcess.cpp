@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
@@ -121,7 +122,25 @@ static bool hasName(Display* display, Window window, const char* name)
     return same;
 }
 
-static Window findViewableWindow(Display* display, Window parent, const char* name)
+// False for a window that says it belongs to another process (_NET_WM_PID),
+// so that two programs on one server each get their own window.
+static bool mayBelongTo(Display* display, Window window, pid_t pid)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool may = true;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        may = (pid_t)*(unsigned long*)data == pid;
+    if (data)
+        XFree(data);
+    return may;
+}
+
+static Window findViewableWindow(Display* display, Window parent, const char* name, pid_t pid)
 {
     Window root, up, *children = nullptr;
     unsigned int count = 0;
@@ -131,10 +150,10 @@ static Window findViewableWindow(Display* display, Window parent, const char* na
     for (unsigned int k = 0; k < count && !found; ++k) {
         XWindowAttributes attributes;
         if (hasName(display, children[k], name) && XGetWindowAttributes(display, children[k], &attributes) &&
-            attributes.map_state == IsViewable)
+            attributes.map_state == IsViewable && mayBelongTo(display, children[k], pid))
             found = children[k];
         else
-            found = findViewableWindow(display, children[k], name);
+            found = findViewableWindow(display, children[k], name, pid);
     }
     if (children)
         XFree(children);
@@ -166,7 +185,7 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
 
     long deadline = nowMs() + timeoutMs;
     while (nowMs() < deadline && !game.window) {
-        game.window = findViewableWindow(X(game), DefaultRootWindow(X(game)), "Vale-6");
+        game.window = findViewableWindow(X(game), DefaultRootWindow(X(game)), "Vale-6", game.pid);
         readOutput(game);
         if (!game.window)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <sys/wait.h>
+#include <thread>
 
 bool near(uint32_t a, uint32_t b, int slack)
 {
@@ -90,4 +94,26 @@ GameRun expectSaveRefused(const std::string& folder, const std::vector<uint8_t>&
         EXPECT_TRUE(readBytes(folder + "/mymap.map") == oldMap) << "the old map was changed";
     EXPECT_EQ(filesIn(folder), before);
     return run;
+}
+
+std::vector<int> waitForProcesses(const std::vector<pid_t>& pids, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<int> status(pids.size(), -1);
+    for (size_t running = pids.size(); running > 0 && std::chrono::steady_clock::now() < deadline;) {
+        for (size_t k = 0; k < pids.size(); ++k) {
+            int raw = 0;
+            if (status[k] == -1 && waitpid(pids[k], &raw, WNOHANG) == pids[k]) {
+                status[k] = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+                --running;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (size_t k = 0; k < pids.size(); ++k)
+        if (status[k] == -1) {
+            kill(-pids[k], SIGKILL);
+            waitpid(pids[k], nullptr, 0);
+        }
+    return status;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ int countOf(const std::string& text, const std::string& part);
 
 // Window up, a frame with the world and the panels on it, and an orderly end.
 void expectOrderlyRun(const GameRun& run);
+
+// Waits for child processes, each the leader of a process group of its own,
+// to end, up to timeoutMs for all of them. Returns each one's exit status:
+// 128 for one that a signal ended, -1 for one still running at the
+// deadline, which is then killed with its whole group.
+std::vector<int> waitForProcesses(const std::vector<pid_t>& pids, int timeoutMs);
 
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> filesIn(const std::string& folder);

@@ -45,7 +45,7 @@ struct ArtFolder : ::testing::Test {
     static void SetUpTestSuite()
     {
         folder = testFolder("tools");
-        ASSERT_EQ(writeAllArt(folder), 0);
+        ASSERT_EQ(writeAllArt(folder), "");
     }
     LoadedImage load(const char* file)
     {
@@ -63,8 +63,8 @@ std::string ArtFolder::folder;
 TEST_F(ArtFolder, EveryImageTheGameLoadsIsThere)
 {
     std::set<std::string> wanted = {"text_balloon.png", "timeback.png", "char1.png"};
-    for (const char* path : tileImagePaths)
-        wanted.insert(path + std::strlen("textures/"));
+    for (const TileFacts& tile : tileCatalogue)
+        wanted.insert(tile.image + std::strlen("textures/"));
     ASSERT_EQ(wanted.size(), (size_t)ART_IMAGE_COUNT);
 
     std::set<std::string> written;

@@ -204,7 +204,7 @@ TEST(MapPictures, RegionDrawsCellsAsTheGameShowsThem)
 {
     resetGame();
     std::string textures = testFolder("tools");
-    ASSERT_EQ(writeAllArt(textures), 0);
+    ASSERT_EQ(writeAllArt(textures), "");
     // The view around (100, 100) has (100, 100) on view cell (10, 7), whose
     // top-left pixel is (320, 224) counted from the picture's top.
     setTile(100, 100, TILE_WATER);

@@ -20,7 +20,7 @@ static bool saveCapture(GameProcess& game, const std::string& path)
     Picture p = makePicture(640, 480, Rgba{0, 0, 0, 255});
     for (size_t k = 0; k < capture.size(); ++k)
         p.pixels[k] = Rgba{(uint8_t)(capture[k] >> 16), (uint8_t)(capture[k] >> 8), (uint8_t)capture[k], 255};
-    if (!writePicture(p, path)) {
+    if (!writePicture(p, path).empty()) {
         std::fprintf(stderr, "vale6-screenshot: cannot write %s\n", path.c_str());
         return false;
     }

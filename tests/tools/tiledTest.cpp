@@ -373,7 +373,7 @@ static void checkTiledPicture(const Cells& world)
     std::vector<Rgba> looks[TILE_CATALOGUE_SIZE][STEP];
     for (int k = 0; k < TILE_CATALOGUE_SIZE; ++k) {
         Picture file;
-        ASSERT_TRUE(readImageFile(std::string(VALE6_SOURCE_DIR) + "/" + tileImagePaths[k], file));
+        ASSERT_TRUE(readImageFile(std::string(VALE6_SOURCE_DIR) + "/" + tileCatalogue[k].image, file));
         Picture upright = flipPicture(file);
         for (int p = 0; p < STEP; ++p)
             for (int j = 0; j < SIDE; ++j)

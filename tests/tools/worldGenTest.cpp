@@ -56,7 +56,7 @@ TEST(WorldGenerator, EveryWorldIsPlayable)
         for (int code = TILE_SHORE_R; code <= TILE_TREASURE; ++code)
             EXPECT_GT(counts[code], 0) << "code " << code;
 
-        std::vector<int> walk = walkDistances(fixedPlaces[0].x, fixedPlaces[0].y);
+        std::vector<int> walk = walkDistances(mapTiles, fixedPlaces[PLACE_START].x, fixedPlaces[PLACE_START].y);
         for (const FixedPlace& p : fixedPlaces) {
             EXPECT_TRUE(placeHolds(p, getTile(p.x, p.y))) << p.name << " holds " << (int)getTile(p.x, p.y);
             EXPECT_GE(walk[p.y * MAP_SIDE + p.x], 0) << p.name << " cannot be walked to";
@@ -109,8 +109,9 @@ TEST(WorldGenerator, TheStartLiesInOpenPlains)
     }
 }
 
-// The program saves through the game's own save, and its exit status says
-// whether the world is on disk.
+// The program saves through the game's own safe replacement, and its exit
+// status says whether the world is on disk; a failure is one line on stderr
+// with the reason.
 TEST(WorldGenerator, TheProgramSavesLikeTheGameAndFailsWithStatusOne)
 {
     std::string folder = testFolder("worldtool");
@@ -121,8 +122,7 @@ TEST(WorldGenerator, TheProgramSavesLikeTheGameAndFailsWithStatusOne)
         std::string out, err;
     } cases[] = {
         {saved, 0, "Wrote the world of seed 6061 to " + saved + "\n", ""},
-        {nowhere, 1, "The map was not saved to " + nowhere + ": No such file or directory\n",
-         "vale6-world: cannot write " + nowhere + "\n"},
+        {nowhere, 1, "", "vale6-world: cannot write " + nowhere + ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -20,9 +20,9 @@ TEST(Catalogue, ClassesByValue)
 
 TEST(Catalogue, ImagesInCodeOrder)
 {
-    EXPECT_EQ(std::string(tileImagePaths[TILE_UNKNOWN]), "textures/tileunkn.png");
-    EXPECT_EQ(std::string(tileImagePaths[TILE_SHORE_TR]), "textures/shore-tr.png");
-    EXPECT_EQ(std::string(tileImagePaths[TILE_MOUNTAINS]), "textures/mtns1.png");
-    EXPECT_EQ(std::string(tileImagePaths[TILE_CASTLE]), "textures/castle.png");
-    EXPECT_EQ(std::string(tileImagePaths[TILE_SLIME_BLUE]), "textures/slimeb.png");
+    EXPECT_EQ(std::string(tileCatalogue[TILE_UNKNOWN].image), "textures/tileunkn.png");
+    EXPECT_EQ(std::string(tileCatalogue[TILE_SHORE_TR].image), "textures/shore-tr.png");
+    EXPECT_EQ(std::string(tileCatalogue[TILE_MOUNTAINS].image), "textures/mtns1.png");
+    EXPECT_EQ(std::string(tileCatalogue[TILE_CASTLE].image), "textures/castle.png");
+    EXPECT_EQ(std::string(tileCatalogue[TILE_SLIME_BLUE].image), "textures/slimeb.png");
 }

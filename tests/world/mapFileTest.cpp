@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -293,9 +295,14 @@ TEST(MapFile, ASaveThroughADanglingLinkCreatesItsTargetIfItsFolderExists)
     std::string nowhere = folder + "/nowhere.map";
     ASSERT_EQ(symlink("no-such-folder/new.map", nowhere.c_str()), 0);
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(saveMap(nowhere.c_str()), 0);
+    std::string errors = ::testing::internal::GetCapturedStderr();
     std::string console = ::testing::internal::GetCapturedStdout();
+    // On the console as always, and on the error stream for whoever reads
+    // only that (a script around a tool that saves).
     EXPECT_EQ(console, "The map was not saved to " + nowhere + ": No such file or directory\n");
+    EXPECT_EQ(errors, console);
     EXPECT_EQ(filesIn(folder), 3);
 }
 
@@ -372,4 +379,31 @@ TEST(MapFile, ASaveRemovesTheLeftoversOfSavesCutShortAndNothingElse)
     for (const char* name : others)
         EXPECT_EQ(readBytes(folder + "/" + name), std::vector<uint8_t>({4, 5, 6})) << name;
     EXPECT_EQ(filesIn(folder), 1 + (int)(sizeof others / sizeof *others) + 2);
+}
+
+// A temporary file of the save's naming whose lock is held belongs to a save
+// still at work in another program: it is left alone until that lock goes.
+// The lock is held here through a descriptor of its own, which conflicts
+// with the save's attempt as another process's would.
+TEST(MapFile, ASaveLeavesTheTemporaryFileOfASaveStillAtWork)
+{
+    std::string folder = testFolder("busy");
+    std::string path = folder + "/mymap.map", busy = folder + "/mymap.map.saving-Busy01";
+    writeBytes(busy, {1, 2, 3});
+    int holder = open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    fillMapWith(5);
+    EXPECT_EQ(saveMap(path.c_str()), 1);
+    EXPECT_EQ(readBytes(busy), std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_EQ(filesIn(folder), 2);
+
+    // Its writer gone (the kernel drops the lock with the last descriptor),
+    // the next save takes it for the leftover it is.
+    close(holder);
+    EXPECT_EQ(saveMap(path.c_str()), 1);
+    EXPECT_NE(access(busy.c_str(), F_OK), 0);
+    EXPECT_EQ(filesIn(folder), 1);
+    EXPECT_TRUE(readBytes(path) == std::vector<TileCode>(MAP_CELLS, 5));
 }

@@ -1,8 +1,9 @@
 // The order of the system calls of a save, watched with strace on a program
-// that saves once: the temporary file is written, synced and closed, renamed
-// over the target, and then the folder that holds both is synced, so that
-// the rename itself survives a power cut. Through a symbolic link, all of it
-// happens beside the link's target.
+// that saves once: the temporary file is locked, written, synced, renamed
+// over the target while still locked and only then closed, and then the
+// folder that holds both is synced, so that the rename itself survives a
+// power cut. The lock keeps other saves from taking the file for a leftover.
+// Through a symbolic link, all of it happens beside the link's target.
 #include "testGame.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ int findCall(const std::vector<std::string>& calls, int from, const std::string&
     return -1;
 }
 
-TEST(SaveOrder, TheTemporaryIsSyncedThenRenamedThenTheFolderSynced)
+TEST(SaveOrder, TheTemporaryIsLockedSyncedRenamedThenTheFolderSynced)
 {
     struct Case {
         const char* name;
@@ -63,7 +64,7 @@ TEST(SaveOrder, TheTemporaryIsSyncedThenRenamedThenTheFolderSynced)
         // The leak check of a sanitized build cannot run under strace.
         std::string command = "cd '" + folder + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
                               "strace -f -qq -o calls " +
-                              "-e trace=openat,write,fsync,fdatasync,close,rename,renameat,renameat2 '" +
+                              "-e trace=openat,flock,write,fsync,fdatasync,close,rename,renameat,renameat2 '" +
                               SAVE_PROBE_PATH + "' mymap.map >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::vector<std::string> calls = linesOf(log);
@@ -76,7 +77,13 @@ TEST(SaveOrder, TheTemporaryIsSyncedThenRenamedThenTheFolderSynced)
         ASSERT_GE(created, 0) << "no temporary file beside " << c.target;
         std::string temporary = m[1], fd = m[2];
 
-        // Every byte written to it, then fsync, then close.
+        // Locked before anything is written to it.
+        int locked = findCall(calls, created, "flock\\(" + fd + ", LOCK_EX\\) += 0", &m);
+        ASSERT_GT(locked, created) << "the temporary file was not locked";
+        int firstWrite = findCall(calls, created, "write\\(" + fd + ", ", &m);
+        EXPECT_GT(firstWrite, locked) << "written before it was locked";
+
+        // Every byte written to it, then fsync, then the rename, then close.
         long written = 0;
         int at = created;
         for (int k; (k = findCall(calls, at + 1, "write\\(" + fd + ", .* = (\\d+)$", &m)) >= 0;) {
@@ -88,11 +95,11 @@ TEST(SaveOrder, TheTemporaryIsSyncedThenRenamedThenTheFolderSynced)
         EXPECT_EQ(written, 1000000);
         int synced = findCall(calls, at, "fsync\\(" + fd + "\\) += 0", &m);
         ASSERT_GT(synced, at) << "the temporary file was not synced after its last write";
-        int closed = findCall(calls, synced, "close\\(" + fd + "\\) += 0", &m);
-        ASSERT_GT(closed, synced);
-        int renamed = findCall(calls, closed, "rename(at2?)?\\(.*\"" + literal(temporary) + "\", .*\"" +
+        int renamed = findCall(calls, synced, "rename(at2?)?\\(.*\"" + literal(temporary) + "\", .*\"" +
                                                   target + "\".*\\) += 0", &m);
-        ASSERT_GT(renamed, closed) << "no rename of the synced temporary over " << c.target;
+        ASSERT_GT(renamed, synced) << "no rename of the synced temporary over " << c.target;
+        int closed = findCall(calls, synced, "close\\(" + fd + "\\) += 0", &m);
+        ASSERT_GT(closed, renamed) << "closed, and so unlocked, before the rename";
         int opened = findCall(calls, renamed, "openat\\(AT_FDCWD, \"" + literal(c.folder) +
                                                   "\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\) = (\\d+)", &m);
         ASSERT_GT(opened, renamed) << "the folder " << c.folder << " was not opened after the rename";

@@ -1,32 +1,38 @@
 // The table of the game's images, and writing them for the loader.
 #include "art.h"
 
+#include "shell/shell.h"
+#include "world/world.h"
+
+static_assert(ART_IMAGE_COUNT == SINGLE_IMAGE_COUNT + TILE_CATALOGUE_SIZE, "one painter for every image the game loads");
+
+// The file names come from the game's own lists of its images.
 const ArtImage artImages[ART_IMAGE_COUNT] = {
-    {"text_balloon.png", paintBalloon, 1},
-    {"timeback.png", paintClockBack, 0},
-    {"char1.png", paintPlayer, 1},
-    {"tileunkn.png", paintUnknown, 0},
-    {"water1.png", paintWater, 0},
-    {"shore-r.png", paintShoreR, 0},
-    {"shore-l.png", paintShoreL, 0},
-    {"shore-t.png", paintShoreT, 0},
-    {"shore-b.png", paintShoreB, 0},
-    {"shore-tr.png", paintShoreTR, 0},
-    {"shore-tl.png", paintShoreTL, 0},
-    {"shore-br.png", paintShoreBR, 0},
-    {"shore-bl.png", paintShoreBL, 0},
-    {"mtns1.png", paintMountains, 0},
-    {"forest1.png", paintForest, 0},
-    {"plain1.png", paintPlain1, 0},
-    {"plain2.png", paintPlain2, 0},
-    {"town1.png", paintTown, 0},
-    {"castle.png", paintCastle, 0},
-    {"treasure.png", paintTreasure, 0},
-    {"dragonblue.png", paintDragonBlue, 1},
-    {"dragongreen.png", paintDragonGreen, 1},
-    {"slimeg.png", paintSlimeGreen, 1},
-    {"slimer.png", paintSlimeRed, 1},
-    {"slimeb.png", paintSlimeBlue, 1},
+    {imageFileName(singleImagePaths[IMAGE_BALLOON]), paintBalloon, 1},
+    {imageFileName(singleImagePaths[IMAGE_CLOCK_BACK]), paintClockBack, 0},
+    {imageFileName(singleImagePaths[IMAGE_PLAYER]), paintPlayer, 1},
+    {tileImageFile(TILE_UNKNOWN), paintUnknown, 0},
+    {tileImageFile(TILE_WATER), paintWater, 0},
+    {tileImageFile(TILE_SHORE_R), paintShoreR, 0},
+    {tileImageFile(TILE_SHORE_L), paintShoreL, 0},
+    {tileImageFile(TILE_SHORE_T), paintShoreT, 0},
+    {tileImageFile(TILE_SHORE_B), paintShoreB, 0},
+    {tileImageFile(TILE_SHORE_TR), paintShoreTR, 0},
+    {tileImageFile(TILE_SHORE_TL), paintShoreTL, 0},
+    {tileImageFile(TILE_SHORE_BR), paintShoreBR, 0},
+    {tileImageFile(TILE_SHORE_BL), paintShoreBL, 0},
+    {tileImageFile(TILE_MOUNTAINS), paintMountains, 0},
+    {tileImageFile(TILE_FOREST), paintForest, 0},
+    {tileImageFile(TILE_PLAIN1), paintPlain1, 0},
+    {tileImageFile(TILE_PLAIN2), paintPlain2, 0},
+    {tileImageFile(TILE_TOWN), paintTown, 0},
+    {tileImageFile(TILE_CASTLE), paintCastle, 0},
+    {tileImageFile(TILE_TREASURE), paintTreasure, 0},
+    {tileImageFile(TILE_DRAGON_BLUE), paintDragonBlue, 1},
+    {tileImageFile(TILE_DRAGON_GREEN), paintDragonGreen, 1},
+    {tileImageFile(TILE_SLIME_GREEN), paintSlimeGreen, 1},
+    {tileImageFile(TILE_SLIME_RED), paintSlimeRed, 1},
+    {tileImageFile(TILE_SLIME_BLUE), paintSlimeBlue, 1},
 };
 
 Picture paintArtImage(const ArtImage& image)
@@ -36,13 +42,15 @@ Picture paintArtImage(const ArtImage& image)
     return p;
 }
 
-int writeAllArt(const std::string& folder)
+std::string writeAllArt(const std::string& folder)
 {
-    int failed = 0;
-    for (const ArtImage& image : artImages)
-        if (!writeGameImage(paintArtImage(image), folder + "/" + image.file))
-            ++failed;
-    return failed;
+    for (const ArtImage& image : artImages) {
+        std::string path = folder + "/" + image.file;
+        std::string why = writeGameImage(paintArtImage(image), path);
+        if (!why.empty())
+            return path + ": " + why;
+    }
+    return "";
 }
 
 // Ground cells are tinted by daylight in the game, figures are not; the night

@@ -23,9 +23,11 @@ extern const ArtImage artImages[ART_IMAGE_COUNT];
 // The image, upright, as the player will see it.
 Picture paintArtImage(const ArtImage& image);
 
-// Writes all 25 images into folder, each turned top to bottom for the loader.
-// Returns the number of files that could not be written.
-int writeAllArt(const std::string& folder);
+// Writes all 25 images into folder, each turned top to bottom for the loader,
+// each through the game's safe replacement. Returns "" or, for the first
+// image that could not be written, "path: reason"; the images after it are
+// not tried, and that file and every one after it are as they were.
+std::string writeAllArt(const std::string& folder);
 
 // A sheet of every image upright at scale 4: figures over a plain, the top
 // half in daylight and the bottom half under the night tint of 0.3.
@@ -33,11 +35,11 @@ Picture artPreviewSheet();
 
 // The icon of the installed game at each size of the desktop's icon theme,
 // size x size pixels, upright; writeIcons writes them as vale6-SIZE.png and
-// returns the number of files that could not be written.
+// returns "" or "path: reason" for the first that could not be written.
 enum { ART_ICON_SIZE_COUNT = 6 };
 extern const int artIconSizes[ART_ICON_SIZE_COUNT];
 Picture artIcon(int size);
-int writeIcons(const std::string& folder);
+std::string writeIcons(const std::string& folder);
 
 //------------------------------------------------------------------------------
 // artCanvas.cpp — drawing on a picture. Coordinates are pixels, y downwards.

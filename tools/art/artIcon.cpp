@@ -3,6 +3,8 @@
 // resampled to each size a desktop asks for.
 #include "art.h"
 
+#include "world/world.h"
+
 #include <cstring>
 
 const int artIconSizes[ART_ICON_SIZE_COUNT] = {16, 32, 48, 64, 128, 256};
@@ -28,7 +30,7 @@ static Picture iconAtCellSize()
 {
     const int radius = 6;
     const Rgba rim = {28, 22, 34, 255};
-    Picture ground = paintArtImage(artNamed("plain1.png"));
+    Picture ground = paintArtImage(artNamed(tileImageFile(TILE_PLAIN1)));
     Picture icon = makePicture(ART_SIDE, ART_SIDE, Rgba{0, 0, 0, 0});
     for (int y = 0; y < ART_SIDE; ++y)
         for (int x = 0; x < ART_SIDE; ++x) {
@@ -39,7 +41,7 @@ static Picture iconAtCellSize()
                        y == 0 || x == ART_SIDE - 1 || y == ART_SIDE - 1;
             putPixel(icon, x, y, edge ? rim : pixelOf(ground, x, y));
         }
-    blitPicture(icon, paintArtImage(artNamed("dragonblue.png")), 0, 0);
+    blitPicture(icon, paintArtImage(artNamed(tileImageFile(TILE_DRAGON_BLUE))), 0, 0);
     return icon;
 }
 
@@ -81,11 +83,13 @@ Picture artIcon(int size)
     return icon;
 }
 
-int writeIcons(const std::string& folder)
+std::string writeIcons(const std::string& folder)
 {
-    int failed = 0;
-    for (int size : artIconSizes)
-        if (!writePicture(artIcon(size), folder + "/vale6-" + std::to_string(size) + ".png"))
-            ++failed;
-    return failed;
+    for (int size : artIconSizes) {
+        std::string path = folder + "/vale6-" + std::to_string(size) + ".png";
+        std::string why = writePicture(artIcon(size), path);
+        if (!why.empty())
+            return path + ": " + why;
+    }
+    return "";
 }

@@ -17,26 +17,29 @@ extern const int buildEditMode = 0;
 static const char usageText[] =
     "usage: vale6-art [FOLDER]            draws the 25 images into FOLDER (default textures)\n"
     "       vale6-art --preview OUT.png   an enlarged sheet of them, by day and under the night tint\n"
-    "       vale6-art --icons FOLDER      the game's icon at every size, as FOLDER/vale6-SIZE.png\n";
+    "       vale6-art --icons FOLDER      the game's icon at every size, as FOLDER/vale6-SIZE.png\n"
+    "       vale6-art --version\n";
+
+// One line on stderr: the file and the reason.
+static int cannotWrite(const std::string& what)
+{
+    std::fprintf(stderr, "vale6-art: cannot write %s\n", what.c_str());
+    return 1;
+}
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && isHelpOption(argv[1]))
         return printUsage(usageText, 1);
+    if (argc == 2 && isVersionOption(argv[1]))
+        return printVersion("vale6-art");
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) {
-        if (!writePicture(artPreviewSheet(), argv[2])) {
-            std::fprintf(stderr, "vale6-art: cannot write %s\n", argv[2]);
-            return 1;
-        }
-        return 0;
+        std::string why = writePicture(artPreviewSheet(), argv[2]);
+        return why.empty() ? 0 : cannotWrite(argv[2] + (": " + why));
     }
     if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) {
-        int failed = writeIcons(argv[2]);
-        if (failed) {
-            std::fprintf(stderr, "vale6-art: %d icons could not be written into %s\n", failed, argv[2]);
-            return 1;
-        }
-        return 0;
+        std::string why = writeIcons(argv[2]);
+        return why.empty() ? 0 : cannotWrite(why);
     }
     if (argc == 2 && argv[1][0] == '-') {
         if (std::strcmp(argv[1], "--preview") == 0)
@@ -52,11 +55,9 @@ int main(int argc, char** argv)
         return printUsage(usageText, 0);
     }
     std::string folder = argc == 2 ? argv[1] : "textures";
-    int failed = writeAllArt(folder);
-    if (failed) {
-        std::fprintf(stderr, "vale6-art: %d images could not be written into %s\n", failed, folder.c_str());
-        return 1;
-    }
+    std::string why = writeAllArt(folder);
+    if (!why.empty())
+        return cannotWrite(why);
     std::printf("Wrote %d images into %s\n", (int)ART_IMAGE_COUNT, folder.c_str());
     return 0;
 }

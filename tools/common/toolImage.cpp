@@ -1,8 +1,13 @@
 // Pictures and their PNG files, through FreeImage.
 #include "toolImage.h"
 
+#include "toolFiles.h"
+
+#include "render/render.h"
+
 #include <FreeImage.h>
 #include <algorithm>
+#include <cstdlib>
 
 static void startImageLibrary()
 {
@@ -85,14 +90,18 @@ Picture flipPicture(const Picture& p)
 }
 
 // FreeImage keeps its scan lines bottom-up: scan line 0 is the image's bottom
-// row as a viewer shows it, and so the last row of the file.
-bool writePicture(const Picture& p, const std::string& path)
+// row as a viewer shows it, and so the last row of the file. The PNG is made
+// in memory, so that the file is written in one safe replacement.
+std::vector<unsigned char> pngBytes(const Picture& p)
 {
+    std::vector<unsigned char> bytes;
+    if (p.width <= 0 || p.height <= 0)
+        return bytes;
     startImageLibrary();
     FIBITMAP* dib = FreeImage_Allocate(p.width, p.height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
                                        FI_RGBA_BLUE_MASK);
     if (!dib)
-        return false;
+        return bytes;
     for (int y = 0; y < p.height; ++y) {
         BYTE* line = FreeImage_GetScanLine(dib, p.height - 1 - y);
         for (int x = 0; x < p.width; ++x) {
@@ -103,34 +112,52 @@ bool writePicture(const Picture& p, const std::string& path)
             line[x * 4 + FI_RGBA_ALPHA] = c.a;
         }
     }
-    bool ok = FreeImage_Save(FIF_PNG, dib, path.c_str(), PNG_DEFAULT) != 0;
+    FIMEMORY* memory = FreeImage_OpenMemory(nullptr, 0);
+    if (memory && FreeImage_SaveToMemory(FIF_PNG, dib, memory, PNG_DEFAULT)) {
+        BYTE* data = nullptr;
+        DWORD size = 0;
+        if (FreeImage_AcquireMemory(memory, &data, &size) && data)
+            bytes.assign(data, data + size);
+    }
+    if (memory)
+        FreeImage_CloseMemory(memory);
     FreeImage_Unload(dib);
-    return ok;
+    return bytes;
 }
 
-bool writeGameImage(const Picture& p, const std::string& path)
+std::string writePicture(const Picture& p, const std::string& path)
+{
+    std::vector<unsigned char> bytes = pngBytes(p);
+    if (bytes.empty())
+        return "the picture could not be encoded as PNG";
+    return writeFileBytes(path.c_str(), bytes.data(), bytes.size());
+}
+
+std::string writeGameImage(const Picture& p, const std::string& path)
 {
     return writePicture(flipPicture(p), path);
 }
 
+std::string readGameImage(const std::string& path, Picture& out)
+{
+    std::string why = checkInputFile(path.c_str(), TOOL_IMAGE_MAX_BYTES);
+    if (!why.empty())
+        return why;
+    startImageLibrary();
+    int w = 0, h = 0;
+    unsigned char* bgra = decodeImage(path.c_str(), &w, &h);
+    if (!bgra)
+        return "not an image the game loads (a PNG of at most " + std::to_string((int)IMAGE_MAX_SIDE) +
+               " pixels a side)";
+    // The decoder's rows are top-down already, blue, green, red, alpha.
+    out = makePicture(w, h, Rgba{0, 0, 0, 0});
+    for (size_t k = 0; k < out.pixels.size(); ++k)
+        out.pixels[k] = Rgba{bgra[k * 4 + 2], bgra[k * 4 + 1], bgra[k * 4], bgra[k * 4 + 3]};
+    std::free(bgra);
+    return "";
+}
+
 bool readImageFile(const std::string& path, Picture& out)
 {
-    startImageLibrary();
-    FIBITMAP* read = FreeImage_Load(FIF_PNG, path.c_str(), 0);
-    if (!read)
-        return false;
-    FIBITMAP* dib = FreeImage_ConvertTo32Bits(read);
-    FreeImage_Unload(read);
-    if (!dib)
-        return false;
-    int w = (int)FreeImage_GetWidth(dib), h = (int)FreeImage_GetHeight(dib);
-    out = makePicture(w, h, Rgba{0, 0, 0, 0});
-    for (int y = 0; y < h; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(dib, h - 1 - y);
-        for (int x = 0; x < w; ++x)
-            out.pixels[(size_t)y * w + x] = Rgba{line[x * 4 + FI_RGBA_RED], line[x * 4 + FI_RGBA_GREEN],
-                                                 line[x * 4 + FI_RGBA_BLUE], line[x * 4 + FI_RGBA_ALPHA]};
-    }
-    FreeImage_Unload(dib);
-    return true;
+    return readGameImage(path, out).empty();
 }

@@ -36,15 +36,26 @@ void blitPicture(Picture& dst, const Picture& src, int x, int y, int scale = 1);
 // Multiplies the colour channels by level (the game's daylight tint).
 void tintPicture(Picture& p, double level);
 
-// Writes the picture as a 32-bit PNG, upright. Returns false on failure.
-bool writePicture(const Picture& p, const std::string& path);
+// The picture as the bytes of a 32-bit PNG file, upright; empty when it
+// cannot be encoded (a picture without pixels).
+std::vector<unsigned char> pngBytes(const Picture& p);
+
+// Writes the picture as a 32-bit PNG, upright, through the game's safe
+// replacement of a file: returns "" once the file is on disk, else the
+// reason, and then the file at path is as it was.
+std::string writePicture(const Picture& p, const std::string& path);
 
 // Writes the picture turned top to bottom, so that the game, which draws a
-// file's top row at a cell's lower edge, shows it upright.
-bool writeGameImage(const Picture& p, const std::string& path);
+// file's top row at a cell's lower edge, shows it upright. As writePicture.
+std::string writeGameImage(const Picture& p, const std::string& path);
 
-// Reads a PNG file (any depth) as the game's loader sees it: row 0 of the
-// result is the file's top row. Returns false when it is no readable image.
+// Reads an image as the game's loader does, through its decoder, so that a
+// tool takes exactly the files the game takes: row 0 of the result is the
+// file's top row. Returns "" or why the file is no image for the game (no
+// regular file, too large, not a PNG the game loads).
+std::string readGameImage(const std::string& path, Picture& out);
+
+// The same, true when the image was read.
 bool readImageFile(const std::string& path, Picture& out);
 
 // Turns a picture top to bottom.

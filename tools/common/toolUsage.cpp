@@ -1,4 +1,4 @@
-// The tools' usage text.
+// The tools' usage text and version.
 #include "toolUsage.h"
 
 #include <cstdio>
@@ -13,4 +13,15 @@ int printUsage(const char* text, int asked)
 {
     std::fputs(text, asked ? stdout : stderr);
     return asked ? 0 : 2;
+}
+
+bool isVersionOption(const char* arg)
+{
+    return std::strcmp(arg, "--version") == 0;
+}
+
+int printVersion(const char* program)
+{
+    std::printf("%s %s\n", program, VALE6_VERSION);
+    return 0;
 }

@@ -2,6 +2,7 @@
 // The tools' usage text: asked for with --help (or -h) it goes to standard
 // output and the program ends well; after a bad argument it goes to standard
 // error with exit status 2, the customary status of a command used wrongly.
+// --version prints the program's name and the project's version.
 //------------------------------------------------------------------------------
 #pragma once
 
@@ -11,3 +12,9 @@ bool isHelpOption(const char* arg);
 // Prints text, to stdout when asked is 1 and to stderr otherwise, and returns
 // the exit status: 0 when asked, else 2.
 int printUsage(const char* text, int asked);
+
+// Whether arg is --version.
+bool isVersionOption(const char* arg);
+
+// Prints "PROGRAM VERSION" on standard output and returns 0.
+int printVersion(const char* program);

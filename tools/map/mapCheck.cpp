@@ -1,23 +1,22 @@
 // Checking a map file.
 #include "mapTool.h"
+#include "toolFiles.h"
 
 #include <algorithm>
 
 MapReport checkMapFile(const char* path)
 {
     MapReport r;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    long long size = 0;
+    r.unreadable = readMapFile(path, &size);
+    if (!r.unreadable.empty()) {
         r.problems = 1;
         return r;
     }
-    std::fseek(f, 0, SEEK_END);
-    r.fileBytes = std::ftell(f);
-    std::fclose(f);
+    r.fileBytes = size;
     if (r.fileBytes != MAP_CELLS)
         ++r.problems;
 
-    loadMap(path);
     for (int i = 0; i < MAP_CELLS; ++i)
         ++r.counts[mapTiles[i]];
     for (int code = TILE_CATALOGUE_SIZE; code < 256; ++code)
@@ -25,8 +24,8 @@ MapReport checkMapFile(const char* path)
     if (r.outsideCatalogue)
         ++r.problems;
 
-    const FixedPlace& start = fixedPlaces[0];
-    std::vector<int> dist = walkDistances(start.x, start.y);
+    const FixedPlace& start = fixedPlaces[PLACE_START];
+    std::vector<int> dist = walkDistances(mapTiles, start.x, start.y);
     for (int d : dist)
         r.reachableCells += d >= 0;
     for (int k = 0; k < FIXED_PLACE_COUNT; ++k) {
@@ -55,28 +54,22 @@ MapReport checkMapFile(const char* path)
     return r;
 }
 
-const char* const codeNames[TILE_CATALOGUE_SIZE] = {
-    "unknown", "water", "shore-r", "shore-l", "shore-t", "shore-b", "shore-tr", "shore-tl",
-    "shore-br", "shore-bl", "mountains", "forest", "plain1", "plain2", "town", "castle",
-    "treasure", "dragon-blue", "dragon-green", "slime-green", "slime-red", "slime-blue",
-};
-
 static const char* const kindNames[] = {"a plain", "a town", "a castle", "walkable ground"};
 
 void printMapReport(const MapReport& r, std::FILE* out)
 {
     if (r.fileBytes < 0) {
-        std::fprintf(out, "PROBLEM: the file cannot be opened\n");
+        std::fprintf(out, "PROBLEM: the file cannot be read: %s\n", r.unreadable.c_str());
         return;
     }
-    std::fprintf(out, "size: %ld bytes%s\n", r.fileBytes,
+    std::fprintf(out, "size: %lld bytes%s\n", r.fileBytes,
                  r.fileBytes == MAP_CELLS ? "" : "  PROBLEM: a map is exactly 1000000 bytes");
     std::fprintf(out, "codes:\n");
     for (int code = 0; code < 256; ++code) {
         if (!r.counts[code])
             continue;
         if (code < TILE_CATALOGUE_SIZE)
-            std::fprintf(out, "  %3d %-13s %8ld\n", code, codeNames[code], r.counts[code]);
+            std::fprintf(out, "  %3d %-13s %8ld\n", code, tileCatalogue[code].name, r.counts[code]);
         else
             std::fprintf(out, "  %3d %-13s %8ld  PROBLEM: not in the catalogue\n", code, "?", r.counts[code]);
     }

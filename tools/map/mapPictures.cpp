@@ -7,19 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-static const Rgba overviewColours[TILE_CATALOGUE_SIZE] = {
-    {0, 0, 0, 255},       {40, 100, 210, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},
-    {96, 160, 236, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},  {96, 160, 236, 255},
-    {96, 160, 236, 255},  {96, 160, 236, 255}, {140, 124, 112, 255}, {30, 120, 44, 255},
-    {100, 196, 76, 255},  {162, 204, 82, 255},  {230, 40, 40, 255},   {250, 250, 250, 255},
-    {255, 210, 0, 255},   {60, 120, 250, 255},  {60, 190, 70, 255},   {84, 222, 84, 255},
-    {240, 72, 62, 255},   {74, 136, 248, 255},
-};
-
 Rgba overviewColour(int code)
 {
-    if (code >= 0 && code < TILE_CATALOGUE_SIZE)
-        return overviewColours[code];
+    if (code >= 0 && code < TILE_CATALOGUE_SIZE) {
+        const unsigned char* c = tileCatalogue[code].overview;
+        return Rgba{c[0], c[1], c[2], 255};
+    }
     return Rgba{255, 0, 255, 255};
 }
 
@@ -79,7 +72,7 @@ Picture renderOverview()
         }
     for (const FixedPlace& place : fixedPlaces) {
         Rgba c = Rgba{255, 60, 200, 255};   // named towns
-        if (&place == &fixedPlaces[0])
+        if (&place == &fixedPlaces[PLACE_START])
             c = Rgba{255, 255, 255, 255};
         else if (place.x == game.blueDragonX && place.y == game.blueDragonY)
             c = Rgba{80, 160, 255, 255};
@@ -90,24 +83,25 @@ Picture renderOverview()
     return p;
 }
 
-// The game draws a file's top row along a cell's lower edge. Returns false
-// when the file is no readable image.
-static bool cellImage(const std::string& path, Picture* cell)
+// The game draws a file's top row along a cell's lower edge. Returns "" or
+// why the file is no image the game would show.
+static std::string cellImage(const std::string& path, Picture* cell)
 {
     Picture read;
-    if (!readImageFile(path, read) || read.width <= 0 || read.height <= 0)
-        return false;
+    std::string why = readGameImage(path, read);
+    if (!why.empty())
+        return why;
     Picture upright = flipPicture(read);
     if (upright.width == ART_SIDE && upright.height == ART_SIDE) {
         *cell = upright;
-        return true;
+        return "";
     }
     // Stretched over one cell, as the game's textured quad stretches it.
     *cell = makePicture(ART_SIDE, ART_SIDE, Rgba{0, 0, 0, 0});
     for (int y = 0; y < ART_SIDE; ++y)
         for (int x = 0; x < ART_SIDE; ++x)
             putPixel(*cell, x, y, pixelOf(upright, x * upright.width / ART_SIDE, y * upright.height / ART_SIDE));
-    return true;
+    return "";
 }
 
 Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vector<std::string>& missing)
@@ -116,9 +110,10 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
     std::vector<Picture> images(TILE_CATALOGUE_SIZE);
     missing.clear();
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
-        std::string path = texturesFolder + "/" + (tileImagePaths[code] + sizeof("textures/") - 1);
-        if (!cellImage(path, &images[code]))
-            missing.push_back(path);
+        std::string path = texturesFolder + "/" + tileImageFile(code);
+        std::string why = cellImage(path, &images[code]);
+        if (!why.empty())
+            missing.push_back(path + ": " + why);
     }
     if (!missing.empty())
         return Picture();

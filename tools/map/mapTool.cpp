@@ -4,30 +4,62 @@
 //                                      exit status 1 when it finds a fault
 //   vale6-map render FILE OUT.png      the whole map, one pixel per cell
 //   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
-//                                      drawn with the images in textures/;
+//                                      drawn with the cell images;
 //                                      exit status 1 when one is missing
 //   vale6-map export FILE OUT.tmx      the map as a Tiled map
 //   vale6-map import IN OUT.map        a map that Tiled wrote, as a map file
+//
+// Every failure is one line on stderr that names the file and the reason,
+// and exit status 1; a picture is written whole or not at all.
 #include "mapTool.h"
 #include "tiled.h"
+#include "toolFiles.h"
 #include "toolUsage.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern const int buildEditMode = 0;
 
-static int usage(int asked = 0)
+struct Subcommand {
+    const char* name;
+    const char* line;      // after "vale6-map "
+    const char* options;   // a second line, or null
+};
+
+static const Subcommand subcommands[] = {
+    {"check", "check FILE               size, codes, fixed places and shores; exit 1 on a fault\n", nullptr},
+    {"render", "render FILE OUT.png      the whole map, one pixel per cell, places marked\n", nullptr},
+    {"region", "region FILE X Y OUT.png  the game's view around cell (X, Y), with its cell images\n",
+     "[--textures DIR]  the cell images (default textures/, else the installed ones)\n"},
+    {"export", "export FILE OUT.tmx      the map as a Tiled map, its images in OUT-tiles/\n",
+     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"},
+    {"import", "import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n",
+     "[--fit-shores] [--layer NAME]\n"},
+};
+
+// The usage of one subcommand, or of all of them when sub is null.
+static int usage(const Subcommand* sub, int asked)
 {
-    return printUsage("usage: vale6-map check FILE               size, codes, fixed places and shores; exit 1 on a fault\n"
-                      "       vale6-map render FILE OUT.png      the whole map, one pixel per cell, places marked\n"
-                      "       vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y), with textures/\n"
-                      "       vale6-map export FILE OUT.tmx      the map as a Tiled map, its images in OUT-tiles/\n"
-                      "                 [--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"
-                      "       vale6-map import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n"
-                      "                 [--fit-shores] [--layer NAME]\n",
-                      asked);
+    std::string text;
+    for (const Subcommand& s : subcommands) {
+        if (sub && sub != &s)
+            continue;
+        text += std::string(text.empty() ? "usage: " : "       ") + "vale6-map " + s.line;
+        if (s.options)
+            text += std::string("                 ") + s.options;
+    }
+    return printUsage(text.c_str(), asked);
+}
+
+static const Subcommand* subcommandNamed(const char* name)
+{
+    for (const Subcommand& s : subcommands)
+        if (std::strcmp(s.name, name) == 0)
+            return &s;
+    return nullptr;
 }
 
 static bool readCoordinate(const char* text, int* value)
@@ -41,67 +73,86 @@ static bool readCoordinate(const char* text, int* value)
     return true;
 }
 
-static bool canRead(const char* path)
+static int failed(const char* path, const char* what, const std::string& why)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f)
-        std::fclose(f);
-    else
-        std::fprintf(stderr, "vale6-map: cannot open %s\n", path);
-    return f != nullptr;
+    std::fprintf(stderr, "vale6-map: %s: %s: %s\n", path, what, why.c_str());
+    return 1;
+}
+
+static int loadForPicture(const char* path)
+{
+    std::string why = readMapFile(path);
+    return why.empty() ? 0 : failed(path, "cannot read the map", why);
 }
 
 static int save(const Picture& p, const char* path)
 {
-    if (writePicture(p, path))
-        return 0;
-    std::fprintf(stderr, "vale6-map: cannot write %s\n", path);
-    return 1;
+    std::string why = writePicture(p, path);
+    return why.empty() ? 0 : failed(path, "cannot write the picture", why);
+}
+
+// vale6-map region FILE X Y OUT.png [--textures DIR]
+static int regionCommand(int argc, char** argv)
+{
+    const Subcommand* sub = subcommandNamed("region");
+    int x, y;
+    if ((argc != 6 && argc != 8) || (argc == 8 && std::strcmp(argv[6], "--textures") != 0))
+        return usage(sub, 0);
+    if (!readCoordinate(argv[3], &x) || !readCoordinate(argv[4], &y))
+        return usage(sub, 0);
+    std::string textures = argc == 8 ? argv[7] : defaultTextureFolder();
+    if (int status = loadForPicture(argv[2]))
+        return status;
+    if (!isFolder(textures))
+        return failed(textures.c_str(), "no folder of cell images",
+                      "give one with --textures DIR (vale6-art draws them)");
+    std::vector<std::string> missing;
+    Picture region = renderRegion(x, y, textures, missing);
+    for (size_t k = 0; k < missing.size() && k < 3; ++k)
+        std::fprintf(stderr, "vale6-map: cannot read the cell image %s\n", missing[k].c_str());
+    if (missing.size() > 3)
+        std::fprintf(stderr, "vale6-map: ... and %d more of the cell images in %s\n", (int)missing.size() - 3,
+                     textures.c_str());
+    if (!missing.empty())
+        return 1;
+    return save(region, argv[5]);
 }
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && isHelpOption(argv[1]))
-        return usage(1);
-    if (argc == 3 && std::strcmp(argv[1], "check") == 0) {
+        return usage(nullptr, 1);
+    if (argc == 2 && isVersionOption(argv[1]))
+        return printVersion("vale6-map");
+    const Subcommand* sub = argc >= 2 ? subcommandNamed(argv[1]) : nullptr;
+    if (!sub)
+        return usage(nullptr, 0);
+    for (int a = 2; a < argc; ++a)
+        if (isHelpOption(argv[a]))
+            return usage(sub, 1);
+
+    if (std::strcmp(sub->name, "check") == 0) {
+        if (argc != 3)
+            return usage(sub, 0);
         MapReport report = checkMapFile(argv[2]);
-        if (report.fileBytes < 0) {
-            std::fprintf(stderr, "vale6-map: cannot open %s\n", argv[2]);
-            return 1;
-        }
+        if (report.fileBytes < 0)
+            return failed(argv[2], "cannot read the map", report.unreadable);
         printMapReport(report, stdout);
         return report.problems ? 1 : 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "render") == 0) {
-        if (!canRead(argv[2]))
-            return 1;
-        loadMap(argv[2]);
+    if (std::strcmp(sub->name, "render") == 0) {
+        if (argc != 4)
+            return usage(sub, 0);
+        if (int status = loadForPicture(argv[2]))
+            return status;
         return save(renderOverview(), argv[3]);
     }
-    if (argc == 6 && std::strcmp(argv[1], "region") == 0) {
-        int x, y;
-        if (!readCoordinate(argv[3], &x) || !readCoordinate(argv[4], &y))
-            return usage();
-        if (!canRead(argv[2]))
-            return 1;
-        loadMap(argv[2]);
-        std::vector<std::string> missing;
-        Picture region = renderRegion(x, y, "textures", missing);
-        for (size_t k = 0; k < missing.size() && k < 3; ++k)
-            std::fprintf(stderr, "vale6-map: cannot read %s\n", missing[k].c_str());
-        if (missing.size() > 3)
-            std::fprintf(stderr, "vale6-map: ... and %d more of the cell images\n", (int)missing.size() - 3);
-        if (!missing.empty()) {
-            std::fprintf(stderr, "vale6-map: region draws with the cell images in textures/ of the working "
-                                 "folder (vale6-art makes them)\n");
-            return 1;
-        }
-        return save(region, argv[5]);
-    }
-    int tiled = 2;
-    if (argc >= 3 && std::strcmp(argv[1], "export") == 0)
-        tiled = exportCommand(argc - 2, argv + 2);
-    if (argc >= 3 && std::strcmp(argv[1], "import") == 0)
-        tiled = importCommand(argc - 2, argv + 2);
-    return tiled == 2 ? usage() : tiled;
+    if (std::strcmp(sub->name, "region") == 0)
+        return regionCommand(argc, argv);
+    int status = 2;
+    if (argc >= 3 && std::strcmp(sub->name, "export") == 0)
+        status = exportCommand(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(sub->name, "import") == 0)
+        status = importCommand(argc - 2, argv + 2);
+    return status == 2 ? usage(sub, 0) : status;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolImage.h"
-#include "places.h"
+#include "walking.h"
 
 #include <cstdio>
 #include <string>
@@ -17,7 +17,8 @@ struct PlaceCheck {
 };
 
 struct MapReport {
-    long fileBytes = -1;                  // -1 when the file cannot be opened
+    long long fileBytes = -1;             // -1 when the file cannot be read
+    std::string unreadable;               // why not, then
     long counts[256] = {};                // cells of every code
     long outsideCatalogue = 0;            // cells of codes 22..255
     PlaceCheck places[FIXED_PLACE_COUNT] = {};
@@ -36,12 +37,8 @@ MapReport checkMapFile(const char* path);
 
 void printMapReport(const MapReport& report, std::FILE* out);
 
-// Short name of every catalogue code, as the check report and the Tiled
-// export show it.
-extern const char* const codeNames[TILE_CATALOGUE_SIZE];
-
-// Colour of a code in the overview: one per catalogue code, magenta for
-// codes outside it.
+// Colour of a code in the overview: the catalogue's colour, magenta for
+// codes outside the catalogue.
 Rgba overviewColour(int code);
 
 // The whole map of the game's map store, one pixel per cell, north (high y)
@@ -52,6 +49,7 @@ Picture renderOverview();
 // cell (10, 7), with the images of texturesFolder placed as the game's loader
 // places them, codes outside the catalogue with the unknown-cell image, and
 // the dragons on their cells. Every one of the 22 cell images must be
-// readable: missing lists the paths of those that are not, and the picture is
-// then empty, since a region drawn without them would not show the game.
+// readable: missing lists those that are not, each as "path: reason", and the
+// picture is then empty, since a region drawn without them would not show
+// the game.
 Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vector<std::string>& missing);

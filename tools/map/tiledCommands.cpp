@@ -1,6 +1,7 @@
 // The map tool's two Tiled commands, from their arguments to their exit
 // status: export a map file as a Tiled map, and import one back.
 #include "tiled.h"
+#include "toolFiles.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,8 @@ int exportCommand(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    const char* textures = "textures";
+    std::string defaultTextures = defaultTextureFolder();
+    const char* textures = defaultTextures.c_str();
     int encoding = TILED_CSV;
     for (int a = 2; a < argc; a += 2) {
         if (a + 1 >= argc)

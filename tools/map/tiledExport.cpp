@@ -25,15 +25,6 @@ int tiledEncodingNamed(const char* name)
     return -1;
 }
 
-// The file name of a code's image: codes without one of their own show the
-// unknown-cell image, as the game draws them.
-static const char* imageFileOf(int code)
-{
-    const char* path = tileImagePaths[code < TILE_CATALOGUE_SIZE ? code : TILE_UNKNOWN];
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 static void addProperty(pugi::xml_node properties, const char* name, const char* type,
                         const char* value)
 {
@@ -61,7 +52,7 @@ static void addTileset(pugi::xml_node map, const std::string& imageFolder)
         pugi::xml_node tile = set.append_child("tile");
         tile.append_attribute("id") = code;
         pugi::xml_node properties = tile.append_child("properties");
-        std::string name = code < TILE_CATALOGUE_SIZE ? codeNames[code] : "code " + std::to_string(code);
+        std::string name = code < TILE_CATALOGUE_SIZE ? tileCatalogue[code].name : "code " + std::to_string(code);
         addProperty(properties, "code", "int", std::to_string(code).c_str());
         addProperty(properties, "land", "bool", isLand(code) ? "true" : "false");
         addProperty(properties, "name", nullptr, name.c_str());
@@ -69,7 +60,7 @@ static void addTileset(pugi::xml_node map, const std::string& imageFolder)
         pugi::xml_node image = tile.append_child("image");
         image.append_attribute("width") = TILE_PIXELS;
         image.append_attribute("height") = TILE_PIXELS;
-        image.append_attribute("source") = (imageFolder + imageFileOf(code)).c_str();
+        image.append_attribute("source") = (imageFolder + tileImageFile(code)).c_str();
     }
 }
 
@@ -206,14 +197,14 @@ static int writeTileImages(const char* outPath, const char* texturesFolder, std:
     std::error_code e;
     fs::create_directories(images, e);
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
-        std::string from = std::string(texturesFolder) + "/" + imageFileOf(code);
-        std::string to = (images / imageFileOf(code)).string();
+        std::string from = std::string(texturesFolder) + "/" + tileImageFile(code);
+        std::string to = (images / tileImageFile(code)).string();
         Picture p;
         if (!readImageFile(from, p)) {
             *error = from + ": cannot read the tile image (give the images' folder with --textures DIR)";
             return 0;
         }
-        if (!writePicture(flipPicture(p), to)) {
+        if (!writePicture(flipPicture(p), to).empty()) {
             *error = to + ": cannot write the tile image";
             return 0;
         }

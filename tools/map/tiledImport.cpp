@@ -90,7 +90,7 @@ int codeOfImage(const std::string& source)
 {
     std::string name = fileNameOf(source);
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
-        if (!name.empty() && name == fileNameOf(tileImagePaths[code]))
+        if (!name.empty() && name == tileImageFile(code))
             return code;
     return -1;
 }

@@ -1,6 +1,7 @@
 // vale6-world: builds the game's world from a seed and saves it.
 //
 //   vale6-world [SEED] [FILE]      default seed 6061, default file mymap.map
+#include "toolFiles.h"
 #include "toolUsage.h"
 #include "worldGen.h"
 
@@ -12,7 +13,8 @@
 extern const int buildEditMode = 0;
 
 static const char usageText[] =
-    "usage: vale6-world [SEED] [FILE]   builds the world from SEED (default 6061) into FILE (default mymap.map)\n";
+    "usage: vale6-world [SEED] [FILE]   builds the world from SEED (default 6061) into FILE (default mymap.map)\n"
+    "       vale6-world --version\n";
 
 // A whole number from 0 to 4294967295, digits only.
 static bool readSeed(const char* text, uint32_t* seed)
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && isHelpOption(argv[1]))
         return printUsage(usageText, 1);
+    if (argc == 2 && isVersionOption(argv[1]))
+        return printVersion("vale6-world");
     if (argc > 3) {
         std::fprintf(stderr, "vale6-world: too many arguments\n");
         return printUsage(usageText, 0);
@@ -51,10 +55,11 @@ int main(int argc, char** argv)
     const char* path = argc == 3 ? argv[2] : "mymap.map";
     generateWorld(seed);
 
-    // The game's own save: synced and atomic, and on failure its console line
-    // says why.
-    if (!saveMap(path)) {
-        std::fprintf(stderr, "vale6-world: cannot write %s\n", path);
+    // The game's own safe replacement: synced and atomic, the old file kept
+    // whole when the new one cannot be written.
+    std::string why = writeMapFile(path);
+    if (!why.empty()) {
+        std::fprintf(stderr, "vale6-world: cannot write %s: %s\n", path, why.c_str());
         return 1;
     }
     std::printf("Wrote the world of seed %u to %s\n", (unsigned)seed, path);

@@ -251,7 +251,7 @@ void clearAround(Layers& w, int cx, int cy, int radius)
 void setFixedPlaces(Layers& w)
 {
     // Open plains all round the start, so that the first steps are safe ones.
-    clearAround(w, fixedPlaces[0].x, fixedPlaces[0].y, 14);
+    clearAround(w, fixedPlaces[PLACE_START].x, fixedPlaces[PLACE_START].y, 14);
     // Fields round every named place, so that none stands in deep forest.
     for (const FixedPlace& p : fixedPlaces)
         clearAround(w, p.x, p.y, 3);
@@ -277,7 +277,7 @@ void openWays(Layers& w)
         TileCode c = w.cells[i];
         return isWalkable(c) ? 1 : c == TILE_MOUNTAINS ? 8 : 16;
     };
-    int start = at(fixedPlaces[0].x, fixedPlaces[0].y);
+    int start = at(fixedPlaces[PLACE_START].x, fixedPlaces[PLACE_START].y);
     typedef std::pair<int, int> Entry;   // cost so far, cell
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
     cost[start] = 0;
@@ -308,29 +308,6 @@ void openWays(Layers& w)
                 w.cells[i] = plainFor(w, i % SIDE, i / SIDE);
 }
 
-// Cells the player can walk to from the start, in the layers being built.
-std::vector<char> reachable(const Layers& w)
-{
-    std::vector<char> seen(MAP_CELLS, 0);
-    std::vector<int> open;
-    int start = at(fixedPlaces[0].x, fixedPlaces[0].y);
-    seen[start] = 1;
-    open.push_back(start);
-    const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
-    while (!open.empty()) {
-        int i = open.back();
-        open.pop_back();
-        for (int k = 0; k < 4; ++k) {
-            int nx = i % SIDE + dx[k], ny = i / SIDE + dy[k];
-            if (inside(nx, ny) && !seen[at(nx, ny)] && isWalkable(w.cells[at(nx, ny)])) {
-                seen[at(nx, ny)] = 1;
-                open.push_back(at(nx, ny));
-            }
-        }
-    }
-    return seen;
-}
-
 bool nearFixedPlace(int x, int y, int distance)
 {
     for (const FixedPlace& p : fixedPlaces)
@@ -343,7 +320,7 @@ bool nearFixedPlace(int x, int y, int distance)
 // treasure scattered wider, a few of it close to the start.
 void placeFinds(Layers& w)
 {
-    std::vector<char> seen = reachable(w);
+    std::vector<int> walk = walkDistances(w.cells.data(), fixedPlaces[PLACE_START].x, fixedPlaces[PLACE_START].y);
     std::vector<std::pair<int, int>> settlements;
     for (const FixedPlace& p : fixedPlaces)
         if (p.kind == PLACE_TOWN || p.kind == PLACE_CASTLE)
@@ -352,7 +329,7 @@ void placeFinds(Layers& w)
     for (int k = 0; k < 20000 && (towns < 24 || castles < 9); ++k) {
         int x = (int)(hashUnit(k, 3, w.seed + 31) * SIDE), y = (int)(hashUnit(k, 4, w.seed + 31) * SIDE);
         TileCode c = w.cells[at(x, y)];
-        if (!seen[at(x, y)] || (c != TILE_PLAIN1 && c != TILE_PLAIN2) || nearFixedPlace(x, y, 3))
+        if (walk[at(x, y)] < 0 || (c != TILE_PLAIN1 && c != TILE_PLAIN2) || nearFixedPlace(x, y, 3))
             continue;
         bool crowded = false;
         for (const auto& s : settlements)
@@ -369,8 +346,8 @@ void placeFinds(Layers& w)
         int x, y;
         if (k < 40) {
             // The first few lie within a short walk of the start.
-            x = fixedPlaces[0].x - 14 + (int)(hashUnit(k, 5, w.seed + 37) * 29);
-            y = fixedPlaces[0].y - 14 + (int)(hashUnit(k, 6, w.seed + 37) * 29);
+            x = fixedPlaces[PLACE_START].x - 14 + (int)(hashUnit(k, 5, w.seed + 37) * 29);
+            y = fixedPlaces[PLACE_START].y - 14 + (int)(hashUnit(k, 6, w.seed + 37) * 29);
         } else {
             x = (int)(hashUnit(k, 5, w.seed + 37) * SIDE);
             y = (int)(hashUnit(k, 6, w.seed + 37) * SIDE);
@@ -378,7 +355,7 @@ void placeFinds(Layers& w)
         TileCode c = w.cells[at(x, y)];
         if (k < 40 && treasures >= 4)
             continue;
-        if (seen[at(x, y)] && (c == TILE_PLAIN1 || c == TILE_PLAIN2 || c == TILE_FOREST) && !nearFixedPlace(x, y, 1)) {
+        if (walk[at(x, y)] >= 0 && (c == TILE_PLAIN1 || c == TILE_PLAIN2 || c == TILE_FOREST) && !nearFixedPlace(x, y, 1)) {
             w.cells[at(x, y)] = TILE_TREASURE;
             ++treasures;
         }

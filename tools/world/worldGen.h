@@ -3,7 +3,7 @@
 //------------------------------------------------------------------------------
 #pragma once
 
-#include "places.h"
+#include "walking.h"
 
 #include <cstdint>
 
