@@ -93,12 +93,15 @@ Module.preRun.push(function () {
     call(GLUT.mouseFunc, [event.button, 1, pointerX(), pointerY()]);
   };
 
-  GLUT.onMouseWheel = function (event) {
-    if (event.target !== Module.canvas) return;
+  // GLUT listens for the old "mousewheel" event, which not every browser
+  // sends; the wheel is taken from "wheel" on the canvas instead.
+  GLUT.onMouseWheel = function () {};
+  Module.canvas.addEventListener('wheel', function (event) {
+    if (!GLUT.mouseFunc) return;
     Browser.calculateMouseEvent(event);
     var button = event.deltaY < 0 ? 3 : 4;
     GLUT.saveModifiers(event);
     call(GLUT.mouseFunc, [button, 0, pointerX(), pointerY()]);
     call(GLUT.mouseFunc, [button, 1, pointerX(), pointerY()]);
-  };
+  }, { passive: true });
 });

@@ -312,6 +312,78 @@ test('Open map… loads a file by the game\'s rule for short and long files', as
   assert.equal(await storedWorld(editor), null, 'opening stores nothing');
 });
 
+// Records every call the page makes into the game's input callbacks, as
+// [callback, ...arguments], the callback named by GLUT's registration.
+async function recordCallbacks(page) {
+  await page.evaluate(() => {
+    window.calls = [];
+    const names = ['keyboardFunc', 'specialFunc', 'mouseFunc', 'motionFunc', 'passiveMotionFunc'];
+    const entry = getWasmTableEntry;
+    getWasmTableEntry = (pointer) => {
+      const callback = entry(pointer);
+      const name = names.find((n) => GLUT[n] === pointer);
+      return name ? (...args) => { calls.push([name, ...args]); return callback(...args); } : callback;
+    };
+  });
+}
+const takeCalls = (page) => page.evaluate(() => calls.splice(0));
+
+test('keys and the mouse reach the callbacks as freeglut hands them over', async () => {
+  const page = await open('editor.html');
+  await recordCallbacks(page);
+  const keys = [
+    // [what is pressed, the callback and its key]
+    [['Backspace'], ['keyboardFunc', 8]],
+    [['Delete'], ['keyboardFunc', 127]],
+    [['Enter'], ['keyboardFunc', 13]],
+    [['Escape'], ['keyboardFunc', 27]],
+    [['BracketLeft'], ['keyboardFunc', 91]],
+    [['Shift', 'Digit1'], ['specialFunc', 112], ['keyboardFunc', 33]],
+    [['Shift', 'KeyM'], ['specialFunc', 112], ['keyboardFunc', 77]],
+    [['Control', 'KeyA'], ['specialFunc', 114], ['keyboardFunc', 1]],
+    [['Alt', 'KeyA'], ['specialFunc', 116], ['keyboardFunc', 97]],
+    [['F2'], ['specialFunc', 2]],
+    [['Shift', 'F12'], ['specialFunc', 112], ['specialFunc', 12]],
+    [['ArrowUp'], ['specialFunc', 101]],
+    [['PageDown'], ['specialFunc', 105]],
+    [['Insert'], ['specialFunc', 108]],
+  ];
+  for (const [pressed, ...expected] of keys) {
+    for (const key of pressed) await page.keyboard.down(key);
+    for (const key of [...pressed].reverse()) await page.keyboard.up(key);
+    const calls = (await takeCalls(page)).map((c) => c.slice(0, 2));
+    assert.deepEqual(calls, expected, pressed.join('+'));
+  }
+
+  // The pointer in window pixels from the top left, as GLUT counts them.
+  const at = async (x, y) => {
+    const p = await pagePoint(page, x, 479 - y);
+    await page.mouse.move(p.x, p.y);
+  };
+  await at(100, 50);
+  assert.deepEqual(await takeCalls(page), [['passiveMotionFunc', 100, 50]], 'motion gives the new position');
+  const buttons = [['left', 0], ['middle', 1], ['right', 2]];
+  for (const [button, glut] of buttons) {
+    await page.mouse.down({ button });
+    await at(130, 60);
+    await page.mouse.up({ button });
+    assert.deepEqual(await takeCalls(page),
+      [['mouseFunc', glut, 0, 100, 50], ['motionFunc', 130, 60], ['mouseFunc', glut, 1, 130, 60]], button);
+    await at(100, 50);
+    await takeCalls(page);
+  }
+  for (const [deltaY, glut] of [[-100, 3], [100, 4]]) {
+    await page.mouse.wheel({ deltaY });
+    // The wheel's events come when the browser has scrolled.
+    const calls = await eventually(async () => {
+      const c = await page.evaluate(() => calls.slice());
+      return c.length >= 2 ? takeCalls(page) : null;
+    }, 'the wheel');
+    assert.deepEqual(calls, [['mouseFunc', glut, 0, 100, 50], ['mouseFunc', glut, 1, 100, 50]],
+      `wheel ${deltaY < 0 ? 'up' : 'down'}`);
+  }
+});
+
 test('a browser without WebGL is told so plainly', async () => {
   const plain = await launchBrowser(['--disable-3d-apis']);
   try {
