@@ -58,7 +58,9 @@
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
 
-  if (program === 'vale6-editor') {
+  if (program !== 'vale6-editor') {
+    document.querySelectorAll('.editor').forEach(function (button) { button.remove(); });
+  } else {
     document.getElementById('download').addEventListener('click', function () {
       var blob = new Blob([Module.worldBytes()], { type: 'application/octet-stream' });
       var link = document.createElement('a');
