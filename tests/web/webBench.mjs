@@ -54,7 +54,26 @@ for (const file of fs.readdirSync(site).sort()) {
 
 const chromiumVersion = execFileSync(process.env.VALE6_CHROMIUM || '/usr/bin/chromium', ['--version']).toString().trim();
 const cpus = os.cpus();
-const text = `# Vale-6 in the browser: figures
+const text = `# Vale-6 in the browser
+
+\`./web build\` builds the game and the editor with Debian's emscripten into
+\`build-web/site/\`; \`./web\` also serves that folder on http://127.0.0.1:8000/.
+The rules, the world, the editor and the drawing are the desktop's own files;
+CMake swaps in the browser's files for what a browser lacks:
+
+| desktop | browser | what |
+|---|---|---|
+| src/shell/platformGlut.cpp | src/shell/platformWeb.cpp | window, main loop on animation frames, seed (\`?seed=N\`), storage |
+| src/render/imageDecoderFreeImage.cpp | src/render/imageDecoderStb.cpp | PNG decoding (stb_image) |
+| src/render/textureUploadGl.cpp | src/render/textureUploadWebGl.cpp | RGBA upload for WebGL 1 |
+| src/render/textGlut.cpp | src/render/textGlyphs.cpp | bitmap text from freeglut's glyphs (src/render/fontGlyphs.cpp, made by vale6-font) |
+
+The pages (site/) scale the canvas, show the console lines, keep the world in
+IndexedDB (site/worldStorage.js) and hand the input over as freeglut does
+(site/glutFixes.js). \`webTests\` (tests/web, in ./test) checks them in headless
+Chromium against the native game.
+
+## Figures
 
 Written by \`scripts/web-bench.sh\` on ${new Date().toISOString().slice(0, 10)}: ${chromiumVersion}, headless,
 software WebGL (SwiftShader), pinned to 2 cores (\`taskset -c 0,1\`) of ${cpus.length} × ${cpus[0].model.trim()};
