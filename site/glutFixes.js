@@ -42,8 +42,10 @@ Module.preRun.push(function () {
     if (event.key.length !== 1) return null;
     var code = event.key.charCodeAt(0);
     if (code > 255) return null;
-    // Ctrl with a letter, or with [ \ ] and the like, is its control code.
-    if (event.ctrlKey && code >= 64 && code < 128) return code & 0x1f;
+    // Ctrl with a letter, or with [ \ ] and the like, is its control code;
+    // AltGr, which some systems report as Ctrl and Alt, gives its character.
+    var altGr = event.getModifierState && event.getModifierState('AltGraph');
+    if (event.ctrlKey && !altGr && code >= 64 && code < 128) return code & 0x1f;
     return code;
   }
 
