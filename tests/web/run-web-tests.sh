@@ -6,12 +6,14 @@
 set -eu
 source=$1
 screenshot=$2
-"$source/tests/web/ready.sh"
+# The web build and the browser are no programs of ours: they run without
+# what the sanitizer run preloads into ours (scripts/sanitize.sh).
+env -u LD_PRELOAD "$source/tests/web/ready.sh"
 cd "$source/tests/web"
 work=$(mktemp -d /tmp/vale6-web-native.XXXXXX)
 "$source/tests/support/with-xvfb.sh" "$screenshot" "$work" >/dev/null
 status=0
-VALE6_SITE="$source/build-web/site" VALE6_NATIVE="$work" node --test webTest.mjs || status=$?
+env -u LD_PRELOAD VALE6_SITE="$source/build-web/site" VALE6_NATIVE="$work" node --test webTest.mjs || status=$?
 if [ "$status" -eq 0 ]; then
   rm -rf "$work"
 else
