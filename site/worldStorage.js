@@ -49,17 +49,30 @@ Module.onRuntimeInitialized = function () {
 
 // After the game saved: the file goes to the browser's storage. Should the
 // storage refuse it (full, or forbidden), the game says that the map was not
-// saved, and memory goes back to the world the storage still holds.
+// saved, and memory goes back to the world the storage still holds. Saves
+// that come while one is still being copied are copied together after it.
+var keeping = false, keepAgain = null;
 Module.keepWorld = function (path) {
+  if (keeping) {
+    keepAgain = path;
+    return;
+  }
+  keeping = true;
   FS.syncfs(false, function (error) {
-    if (!error) {
-      if (Module.onWorldKept) Module.onWorldKept();
-      return;
+    function done() {
+      keeping = false;
+      if (Module.onWorldKept) Module.onWorldKept(error);
+      if (keepAgain !== null) {
+        var next = keepAgain;
+        keepAgain = null;
+        Module.keepWorld(next);
+      }
     }
+    if (!error) return done();
     Module.ccall('webReportNotKept', null, ['string', 'string'], [path, describeError(error)]);
     FS.syncfs(true, function () {
       ensureWorld();
-      if (Module.onWorldKept) Module.onWorldKept(error);
+      done();
     });
   });
 };
