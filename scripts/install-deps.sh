@@ -1,17 +1,22 @@
 #!/bin/sh
 # Installs the Debian packages that building, playing or testing Vale-6 needs,
 # and only those that are missing.
-# Usage: scripts/install-deps.sh play|test|bench|long|package|package-test
+# Usage: scripts/install-deps.sh play|test|bench|long|package|package-test|web
 set -eu
 kind=${1:-play}
 
 build="cmake make g++ pkg-config freeglut3-dev libfreeimage-dev libgl1-mesa-dev libglu1-mesa-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libzstd-dev libssl-dev"
 run="libgl1-mesa-dri"
-test="xvfb xauth libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool x11-utils strace desktop-file-utils appstream man-db dpkg-dev tiled"
+# The browser tests (tests/web) build the web site and drive Chromium with
+# puppeteer-core from npm.
+test="xvfb xauth libstb-dev emscripten nodejs chromium libgtest-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev clang libclang-rt-dev valgrind xdotool x11-utils strace desktop-file-utils appstream man-db dpkg-dev tiled"
 bench="libbenchmark-dev xvfb xauth"
 # The long fuzzing runs' coverage reports: llvm-cov and llvm-profdata.
 long="llvm"
 package="debhelper dpkg-dev lintian"
+# The browser build: emscripten, stb_image, node for emscripten's tools and
+# python3 for its file packager and the local web server.
+web="cmake make emscripten libstb-dev nodejs python3"
 
 case "$kind" in
   play)  wanted="$build $run" ;;
@@ -19,8 +24,9 @@ case "$kind" in
   bench) wanted="$build $run $bench" ;;
   long)  wanted="$build $run $test $long" ;;
   package) wanted="$build $package" ;;
+  web) wanted="$web" ;;
   package-test) wanted="$build $package debootstrap" ;;
-  *) echo "usage: $0 play|test|bench|long|package|package-test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|bench|long|package|package-test|web" >&2; exit 2 ;;
 esac
 
 missing=""
@@ -31,6 +37,11 @@ for package in $wanted; do
     *) missing="$missing $package" ;;
   esac
 done
+# npm comes with some builds of nodejs (NodeSource's): Debian's own npm
+# package is wanted only where no npm is there at all.
+case "$kind" in
+  test|long) command -v npm >/dev/null 2>&1 || missing="$missing npm" ;;
+esac
 [ -z "$missing" ] && exit 0
 
 echo "Installing:$missing"
