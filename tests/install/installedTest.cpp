@@ -186,6 +186,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
     if (VALE6_WITH_MAP_TOOL) {
         expected.insert("bin/vale6-map");
         expected.insert("share/man/man6/vale6-map.6");
+        expected.insert("share/games/vale6/tiled/vale6-map-format.js");
     }
     for (int size : {16, 32, 48, 64, 128, 256})
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vale6.png");
@@ -434,7 +435,7 @@ TEST_F(Player, TheMapToolFindsTheInstalledImages)
     EXPECT_TRUE(fs::is_regular_file(elsewhere + "/view.png"));
     Finished exported = runCommand(mapTool, {"export", world, "world.tmx"}, environment(), elsewhere);
     EXPECT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(fs::exists(elsewhere + "/world-tiles") ? filesBelow(elsewhere + "/world-tiles").size() : 0u,
+    EXPECT_EQ(fs::exists(elsewhere + "/vale6-tiles") ? filesBelow(elsewhere + "/vale6-tiles").size() : 0u,
               (size_t)TILE_CATALOGUE_SIZE);
 #else
     GTEST_SKIP() << "built without the tools";
