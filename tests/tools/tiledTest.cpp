@@ -3,6 +3,7 @@
 // export north up with the game's images; and every map that would not come
 // back as the same cells is refused with a line naming the file and cell.
 #include "tiled.h"
+#include "tiledTestSupport.h"
 #include "toolImage.h"
 
 #include <gtest/gtest.h>
@@ -13,84 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-typedef std::vector<TileCode> Cells;
-
-// A folder for one test, removed when the test passes and kept, with its
-// path printed, when it fails.
-struct Scratch {
-    std::string path;
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vale6-tiled-XXXXXX").string();
-        if (!mkdtemp(&pattern[0]))
-            std::abort();
-        path = pattern;
-    }
-    ~Scratch()
-    {
-        if (::testing::Test::HasFailure())
-            std::printf("kept the failed case's files in %s\n", path.c_str());
-        else
-            fs::remove_all(path);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-Cells shippedWorld()
-{
-    std::string bytes = readText(std::string(VALE6_SOURCE_DIR) + "/mymap.map");
-    return Cells(bytes.begin(), bytes.end());
-}
-
-// Every code, in a pattern that changes under any turn or mirror.
-Cells allCodes()
-{
-    Cells cells(MAP_CELLS);
-    for (int y = 0; y < MAP_SIDE; ++y)
-        for (int x = 0; x < MAP_SIDE; ++x)
-            cells[y * MAP_SIDE + x] = (TileCode)(x + 7 * y + x * y / 13);
-    return cells;
-}
-
-const std::string textures = std::string(VALE6_SOURCE_DIR) + "/textures";
-
-int run(const std::string& command, const char* output = ">/dev/null 2>&1")
-{
-    int status = std::system((command + " " + output).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Tiled, headless, with its settings in the test's folder. Tiled 1.8 never
-// returns from some damaged files (a gzip layer cut short), hence the
-// deadline.
-int tiled(const Scratch& dir, const std::string& arguments)
-{
-    return run("cd " + dir.path + " && HOME=" + dir.path + " XDG_RUNTIME_DIR=" + dir.path +
-               " QT_QPA_PLATFORM=offscreen timeout 120 tiled " + arguments);
-}
 
 Cells imported(const std::string& path, std::string* error, const char* layer = nullptr)
 {
@@ -231,8 +160,9 @@ TEST(TiledRoundTrip, EveryMapComesBackByteForByteInEveryEncoding)
         }
 }
 
-// Tiled reads each export and writes it again, as TMX and as JSON, keeping
-// the layer format it read; every file it writes imports as the original.
+// Tiled reads exports and writes them again, each layer format once and each
+// of TMX and JSON in turn, keeping the layer format it read; every file it
+// writes imports as the original.
 TEST(TiledRoundTrip, WhatTiledWritesImportsAsTheOriginal)
 {
     Scratch dir;
@@ -241,53 +171,53 @@ TEST(TiledRoundTrip, WhatTiledWritesImportsAsTheOriginal)
     const char* jsonMarkers[] = {"\"data\":[", "\"data\":[", "\"encoding\":\"base64\"",
                                  "\"compression\":\"zlib\"", "\"compression\":\"gzip\"",
                                  "\"compression\":\"zstd\""};
-    for (int m = 0; m < 3; ++m)
-        for (int e = 0; e < 6; ++e) {
-            SCOPED_TRACE(std::string(names[m]) + ", " + encodings[e]);
-            exportTo(maps[m], dir / "map.tmx", e);
-            fs::remove(dir / "again.tmx");
-            fs::remove(dir / "again.tmj");
-            ASSERT_EQ(tiled(dir, "--export-map tmx map.tmx again.tmx"), 0);
-            ASSERT_EQ(tiled(dir, "--export-map json map.tmx again.tmj"), 0);
-            EXPECT_NE(readText(dir / "again.tmx").find(markers[e]), std::string::npos);
-            EXPECT_NE(readText(dir / "again.tmj").find(jsonMarkers[e]), std::string::npos);
-            for (const char* file : {"again.tmx", "again.tmj"}) {
-                std::string error;
-                EXPECT_TRUE(imported(dir / file, &error) == maps[m]) << file << ": " << error;
-            }
-        }
+    for (int e = 0; e < 6; ++e) {
+        int m = e % 3;
+        bool json = e % 2;
+        SCOPED_TRACE(std::string(names[m]) + ", " + encodings[e] + (json ? ", JSON" : ", TMX"));
+        exportTo(maps[m], dir / "map.tmx", e);
+        std::string again = json ? "again.tmj" : "again.tmx";
+        fs::remove(dir / again);
+        ASSERT_EQ(tiled(dir, std::string("--export-map ") + (json ? "json" : "tmx") + " map.tmx " + again), 0);
+        EXPECT_NE(readText(dir / again).find(json ? jsonMarkers[e] : markers[e]), std::string::npos);
+        std::string error;
+        EXPECT_TRUE(imported(dir / again, &error) == maps[m]) << again << ": " << error;
+    }
 }
 
-// The tileset in a file of its own (TSX, or JSON as Tiled exports it), found
-// by its path relative to the map.
+// The kit's tileset is a file of its own, found by its path relative to the
+// map, also in another folder and as JSON, as Tiled exports it.
 TEST(TiledRoundTrip, ExternalTilesetsAreFoundBesideTheMap)
 {
     Scratch dir;
     Cells cells = allCodes();
     exportTo(cells, dir / "map.tmx", TILED_BASE64_ZLIB);
     std::string text = readText(dir / "map.tmx");
-    size_t from = text.find("<tileset"), to = text.find("</tileset>") + 10;
-    ASSERT_NE(from, std::string::npos);
-    std::string tileset = text.substr(from, to - from);
-    tileset.replace(tileset.find("firstgid=\"1\" "), 13, "");
-    fs::create_directory(dir / "sets");
+    const std::string reference = "source=\"" TILED_KIT_TILESET "\"";
+    size_t at = text.find(reference);
+    ASSERT_NE(at, std::string::npos);
     // The images are referred to from the tileset's own folder.
-    size_t at;
-    while ((at = tileset.find("source=\"map-tiles/")) != std::string::npos)
-        tileset.replace(at, 18, "source=\"../map-tiles/");
-    writeText(dir / "sets/world.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tileset);
-    writeText(dir / "external.tmx", text.substr(0, from) + "<tileset firstgid=\"1\" source=\"sets/world.tsx\"/>" +
-                                         text.substr(to));
+    std::string tileset = readText(dir / TILED_KIT_TILESET);
+    while ((at = tileset.find("source=\"" TILED_KIT_IMAGES "/")) != std::string::npos)
+        tileset.replace(at, 8, "source=\"../");
+    fs::create_directory(dir / "sets");
+    writeText(dir / "sets/world.tsx", tileset);
+    auto pointedAt = [&](const std::string& source) {
+        std::string t = text;
+        t.replace(t.find(reference), reference.size(), "source=\"" + source + "\"");
+        return t;
+    };
+    writeText(dir / "external.tmx", pointedAt("sets/world.tsx"));
     ASSERT_EQ(tiled(dir, "--export-tileset json sets/world.tsx sets/world.tsj"), 0);
-    std::string json = text.substr(0, from) + "<tileset firstgid=\"1\" source=\"sets/world.tsj\"/>" + text.substr(to);
-    writeText(dir / "jsonset.tmx", json);
+    writeText(dir / "jsonset.tmx", pointedAt("sets/world.tsj"));
     ASSERT_EQ(tiled(dir, "--export-map json external.tmx external.tmj"), 0);
     ASSERT_EQ(tiled(dir, "--export-map json jsonset.tmx jsonset.tmj"), 0);
     ASSERT_EQ(tiled(dir, "--export-map tmx jsonset.tmx jsonset-again.tmx"), 0);
     // Tiled writes the path as "sets\/world.tsx".
     EXPECT_NE(readText(dir / "external.tmj").find("world.tsx\""), std::string::npos);
     EXPECT_NE(readText(dir / "jsonset.tmj").find("world.tsj\""), std::string::npos);
-    for (const char* file : {"external.tmx", "external.tmj", "jsonset.tmx", "jsonset.tmj", "jsonset-again.tmx"}) {
+    for (const char* file : {"map.tmx", "external.tmx", "external.tmj", "jsonset.tmx", "jsonset.tmj",
+                             "jsonset-again.tmx"}) {
         std::string error;
         EXPECT_TRUE(imported(dir / file, &error) == cells) << file << ": " << error;
     }

@@ -15,6 +15,12 @@ int printUsage(const char* text, int asked)
     return asked ? 0 : 2;
 }
 
+int badArgument(const char* tool, const char* line)
+{
+    std::fprintf(stderr, "%s: %s\n", tool, line);
+    return 2;
+}
+
 bool isVersionOption(const char* arg)
 {
     return std::strcmp(arg, "--version") == 0;
@@ -24,9 +30,4 @@ int printVersion(const char* program)
 {
     std::printf("%s %s\n", program, VALE6_VERSION);
     return 0;
-}
-
-void printBadArgument(const char* program, const char* what, const char* argument)
-{
-    std::fprintf(stderr, "%s: %s %s\n", program, what, argument);
 }

@@ -48,12 +48,12 @@ int readOptions(int argc, char** argv, ImportOptions* o)
             o->anyCode = 1;
         else if (std::strcmp(arg, "--layer") == 0) {
             if (a + 1 == argc) {
-                printBadArgument("vale6-map", "a layer's name must follow", arg);
+                badArgument("vale6-map", "a layer's name must follow --layer");
                 return 0;
             }
             o->layer = argv[++a];
         } else if (arg[0] == '-' && arg[1]) {
-            printBadArgument("vale6-map", "unknown option", arg);
+            badArgument("vale6-map", ("unknown option " + std::string(arg)).c_str());
             return 0;
         } else if (!o->in)
             o->in = arg;
@@ -63,17 +63,17 @@ int readOptions(int argc, char** argv, ImportOptions* o)
             twice = arg;
     }
     if (twice) {
-        printBadArgument("vale6-map", "import takes one map to read and one to write, not also", twice);
+        badArgument("vale6-map", ("import takes one map to read and one to write, not also " + std::string(twice)).c_str());
         return 0;
     }
     if (!o->in || !o->out)
         return 0;
     if (o->fitShores && o->refitShores) {
-        std::fputs("vale6-map: --fit-shores and --refit-shores do not go together\n", stderr);
+        badArgument("vale6-map", "--fit-shores and --refit-shores do not go together");
         return 0;
     }
     if (o->flatten && o->layer) {
-        std::fputs("vale6-map: --flatten and --layer do not go together\n", stderr);
+        badArgument("vale6-map", "--flatten and --layer do not go together");
         return 0;
     }
     return 1;
