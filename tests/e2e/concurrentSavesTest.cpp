@@ -39,6 +39,11 @@ std::vector<uint8_t> seededMap(std::mt19937& rng)
     std::vector<uint8_t> map(MAP_BYTES);
     for (uint8_t& b : map)
         b = (uint8_t)(11 + rng() % 6);
+    // The named towns where they stand, so that the import takes the map as
+    // a world to play.
+    for (const FixedPlace& p : fixedPlaces)
+        if (p.kind == PLACE_TOWN || p.kind == PLACE_CASTLE)
+            map[p.y * MAP_SIDE + p.x] = p.kind == PLACE_TOWN ? TILE_TOWN : TILE_CASTLE;
     return map;
 }
 

@@ -475,10 +475,10 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
     // The coasts are there already, as AutoMap would draw them.
     EXPECT_TRUE(refitted(cells) == cells);
 
-    // Each place is an island of one cell: the map check finds them out of
-    // reach. Once an author joins them to the start by land, the world
+    // Each place is an island of one cell: the import writes it only when
+    // forced, and the map check finds them out of reach. Once an author joins them to the start by land, the world
     // passes the check.
-    ASSERT_EQ(run(tool + " import " + (dir / "new.tmx") + " " + (dir / "new.map")), 0);
+    ASSERT_EQ(run(tool + " import " + (dir / "new.tmx") + " " + (dir / "new.map") + " --force"), 0);
     EXPECT_EQ(run(tool + " check " + (dir / "new.map")), 1);
     Cells joined = cells;
     const FixedPlace& start = fixedPlaces[0];

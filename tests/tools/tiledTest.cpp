@@ -418,14 +418,14 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
         {"two layers with cells", tmxMap(mapAttributes, sets + csvLayer("a", ones) + csvLayer("b", ones)),
          "\"a\" and \"b\" both hold cells; name the one to read with --layer NAME"},
         {"gid in no tileset", tmxMap(mapAttributes, sets + csvLayer("world", stray)),
-         "cell (5, 999): gid 300 is in no tileset"},
-        {"no tileset at all", tmxMap(mapAttributes, csvLayer("world", ones)), "cell (0, 999): gid 1 is in no tileset"},
+         "cell (5, 999), Tiled (5, 0): gid 300 is in no tileset"},
+        {"no tileset at all", tmxMap(mapAttributes, csvLayer("world", ones)), "cell (0, 999), Tiled (0, 0): gid 1 is in no tileset"},
         {"tile without a code", tmxMap(mapAttributes, noCode + csvLayer("world", unnamed)),
-         "cell (999, 0): tile 1 of tileset \"bare\" has no code"},
+         "cell (999, 0), Tiled (999, 999): tile 1 of tileset \"bare\" has no code"},
         {"code out of range", tmxMap(mapAttributes, badCode + csvLayer("world", ones)),
          "tile 0 of tileset \"bad\" has a code that is not a number from 0 to 255"},
         {"flipped tile", tmxMap(mapAttributes, sets + csvLayer("world", flipped)),
-         "cell (7, 997): the tile is flipped or rotated"},
+         "cell (7, 997), Tiled (7, 2): the tile is flipped horizontally"},
         {"malformed XML", tmxMap(mapAttributes, sets + "<layer name=\"w\"><data encoding=\"csv\">1,1</layer>"),
          "malformed XML at byte"},
         {"malformed JSON", "{\"type\":\"map\",\"orientation\":\"orthogonal\",", "malformed Tiled JSON"},
@@ -474,7 +474,7 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
          tmxMap(std::string(mapAttributes) + " infinite=\"1\"",
                 sets + "<layer name=\"w\"><data encoding=\"csv\"><chunk x=\"992\" y=\"0\" width=\"16\" height=\"1\">"
                        "0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0</chunk></data></layer>"),
-         "cell (1000, 999): a tile outside the 1000 x 1000 map"},
+         "cell (1000, 999), Tiled (1000, 0): a tile outside the 1000 x 1000 map"},
         {"missing external tileset", tmxMap(mapAttributes, "<tileset firstgid=\"1\" source=\"none.tsx\"/>"),
          "none.tsx: cannot read the tileset"},
     };
@@ -531,15 +531,16 @@ TEST(TiledCommands, ErrorsLeaveTheOutputAloneAndShoresCanBeFitted)
     EXPECT_EQ(run("cd " + dir.path + " && " + tool + " export out.map x.tmx"), 1);   // no textures/ here
     EXPECT_FALSE(fs::exists(dir / "x.tmx"));
 
-    // Water with one forest cell: the shores appear only when asked for.
+    // Water with one forest cell, no world to play (--force writes it): the
+    // shores appear only when asked for.
     Cells sea(MAP_CELLS, TILE_WATER);
     sea[5 * MAP_SIDE + 5] = TILE_FOREST;
     writeText(dir / "sea.map", std::string(sea.begin(), sea.end()));
     ASSERT_EQ(run(tool + " export " + (dir / "sea.map") + " " + (dir / "sea.tmx") + " --textures " + textures), 0);
-    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "plain.map")), 0);
-    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "fitted.map") + " --fit-shores"), 0);
+    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "plain.map") + " --force"), 0);
+    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "fitted.map") + " --fit-shores --force"), 0);
     EXPECT_EQ(readText(dir / "plain.map"), std::string(sea.begin(), sea.end()));
-    EXPECT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "no/such/folder.map")), 1);
+    EXPECT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "no/such/folder.map") + " --force"), 1);
     Cells fitted = sea;
     fitted[5 * MAP_SIDE + 4] = TILE_SHORE_R;
     fitted[5 * MAP_SIDE + 6] = TILE_SHORE_L;
