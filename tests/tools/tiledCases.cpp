@@ -70,10 +70,14 @@ std::string zlibOf(const std::string& bytes, bool gzip)
     return out;
 }
 
-std::string zstdOf(const std::string& bytes)
+std::string zstdOf(const std::string& bytes, int windowLog)
 {
     std::string out(ZSTD_compressBound(bytes.size()), '\0');
-    out.resize(ZSTD_compress(&out[0], out.size(), bytes.data(), bytes.size(), 19));
+    ZSTD_CCtx* z = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(z, ZSTD_c_compressionLevel, 19);
+    ZSTD_CCtx_setParameter(z, ZSTD_c_windowLog, windowLog);
+    out.resize(ZSTD_compress2(z, &out[0], out.size(), bytes.data(), bytes.size()));
+    ZSTD_freeCCtx(z);
     return out;
 }
 

@@ -30,9 +30,10 @@ std::string csvOf(const std::vector<uint32_t>& gids);
 std::string bytesOf(const std::vector<uint32_t>& gids);
 std::string base64Of(const std::string& bytes);
 
-// zlib, gzip (one member) or zstd streams of bytes.
+// zlib, gzip (one member) or zstd streams of bytes; the zstd frame asks for a
+// window of 2^windowLog bytes (the importer allows a layer 4 MiB).
 std::string zlibOf(const std::string& bytes, bool gzip);
-std::string zstdOf(const std::string& bytes);
+std::string zstdOf(const std::string& bytes, int windowLog = 20);
 
 // TMX: a tileset of 256 tiles each with its code as property "code"; a map of
 // 1000 x 1000 cells around body; a tile layer of CSV data.

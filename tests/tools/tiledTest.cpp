@@ -3,6 +3,7 @@
 // export north up with the game's images; and every map that would not come
 // back as the same cells is refused with a line naming the file and cell.
 #include "tiled.h"
+#include "tiledCases.h"
 #include "tiledTestSupport.h"
 #include "toolImage.h"
 
@@ -35,82 +36,10 @@ void exportTo(const Cells& cells, const std::string& path, int encoding)
     ASSERT_TRUE(exportTiledMap(cells.data(), path.c_str(), textures.c_str(), encoding, &error)) << error;
 }
 
-// Crafting maps by hand: gids in Tiled's order, and their encodings.
-std::vector<uint32_t> gidsOf(const Cells& cells)
-{
-    std::vector<uint32_t> gids(MAP_CELLS);
-    for (int ty = 0; ty < MAP_SIDE; ++ty)
-        for (int x = 0; x < MAP_SIDE; ++x)
-            gids[ty * MAP_SIDE + x] = cells[(MAP_SIDE - 1 - ty) * MAP_SIDE + x] + 1u;
-    return gids;
-}
-
-std::string csvOf(const std::vector<uint32_t>& gids)
-{
-    std::string text;
-    for (size_t i = 0; i < gids.size(); ++i)
-        text += (i ? "," : "") + std::to_string(gids[i]);
-    return text;
-}
-
-std::string bytesOf(const std::vector<uint32_t>& gids)
-{
-    std::string bytes;
-    for (uint32_t g : gids)
-        for (int b = 0; b < 4; ++b)
-            bytes += (char)(g >> (8 * b));
-    return bytes;
-}
-
-std::string base64Of(const std::string& bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    text.resize(EVP_EncodeBlock((unsigned char*)&text[0], (const unsigned char*)bytes.data(), (int)bytes.size()));
-    return text;
-}
-
-std::string deflated(const std::string& bytes, bool gzip)
-{
-    z_stream z = {};
-    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, bytes.size()), '\0');
-    z.next_in = (Bytef*)bytes.data();
-    z.avail_in = (uInt)bytes.size();
-    z.next_out = (Bytef*)&out[0];
-    z.avail_out = (uInt)out.size();
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-// With a window of 2^windowLog bytes: the importer gives a layer 4 MiB.
-std::string zstdOf(const std::string& bytes, int windowLog = 20)
-{
-    std::string out(ZSTD_compressBound(bytes.size()), '\0');
-    ZSTD_CCtx* z = ZSTD_createCCtx();
-    ZSTD_CCtx_setParameter(z, ZSTD_c_compressionLevel, 19);
-    ZSTD_CCtx_setParameter(z, ZSTD_c_windowLog, windowLog);
-    out.resize(ZSTD_compress2(z, &out[0], out.size(), bytes.data(), bytes.size()));
-    ZSTD_freeCCtx(z);
-    return out;
-}
-
-// A tileset of 256 tiles, each with its code as its one property.
-std::string codeTileset(int firstGid = 1)
-{
-    std::string text = "<tileset firstgid=\"" + std::to_string(firstGid) +
-                       "\" name=\"codes\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"256\" columns=\"0\">";
-    for (int k = 0; k < 256; ++k)
-        text += "<tile id=\"" + std::to_string(k) + "\"><properties><property name=\"code\" type=\"int\" value=\"" +
-                std::to_string(k) + "\"/></properties></tile>";
-    return text + "</tileset>";
-}
-
 const char* const mapAttributes = "orientation=\"orthogonal\" renderorder=\"right-down\" width=\"1000\" "
                                   "height=\"1000\" tilewidth=\"32\" tileheight=\"32\"";
 
-std::string tmxMap(const std::string& attributes, const std::string& body)
+std::string tmxMapWith(const std::string& attributes, const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" " + attributes + ">" + body + "</map>";
 }
@@ -121,13 +50,9 @@ std::string tmxLayer(const std::string& name, const std::string& dataAttributes,
            "</data></layer>";
 }
 
-std::string csvLayer(const std::string& name, const std::vector<uint32_t>& gids)
-{
-    return tmxLayer(name, "encoding=\"csv\"", csvOf(gids));
-}
 
 // A Tiled JSON map around one tile layer's fields.
-std::string jsonMap(const std::string& layerFields, const std::string& tilesets = "[]",
+std::string jsonWorldMap(const std::string& layerFields, const std::string& tilesets = "[]",
                     const std::string& mapFields = "\"width\":1000,\"height\":1000")
 {
     return "{\"type\":\"map\",\"orientation\":\"orthogonal\"," + mapFields + ",\"tilewidth\":32,"
@@ -241,7 +166,7 @@ TEST(TiledRoundTrip, InfiniteMapsAreReadFromTheirChunks)
                       "\" width=\"16\" height=\"16\">" + csvOf(chunk) + "</chunk>";
         }
     writeText(dir / "infinite.tmx",
-              tmxMap(std::string(mapAttributes) + " infinite=\"1\"",
+              tmxMapWith(std::string(mapAttributes) + " infinite=\"1\"",
                      codeTileset() + "<layer name=\"world\" width=\"1000\" height=\"1000\">"
                                      "<data encoding=\"csv\">" + chunks + "</data></layer>"));
     ASSERT_EQ(tiled(dir, "--export-map tmx infinite.tmx again.tmx"), 0);
@@ -275,7 +200,7 @@ TEST(TiledRoundTrip, TilesAreFoundInSeveralTilesetsByCodeOrImage)
             gids[ty * MAP_SIDE + x] = (x + 2 * ty) % 5;
             expected[(MAP_SIDE - 1 - ty) * MAP_SIDE + x] = (TileCode)codeOfGid[(x + 2 * ty) % 5];
         }
-    writeText(dir / "sets.tmx", tmxMap(mapAttributes, sets + csvLayer("world", gids)));
+    writeText(dir / "sets.tmx", tmxMapWith(mapAttributes, sets + csvLayer("world", gids)));
     ASSERT_EQ(tiled(dir, "--export-map tmx sets.tmx again.tmx"), 0);
     ASSERT_EQ(tiled(dir, "--export-map json sets.tmx again.tmj"), 0);
     for (const char* file : {"sets.tmx", "again.tmx", "again.tmj"}) {
@@ -411,71 +336,71 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
         const char* says;
     };
     const Case cases[] = {
-        {"size", tmxMap(wide, sets + csvLayer("world", ones)), "999 x 1000 cells, not 1000 x 1000"},
-        {"JSON size", jsonMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1"), "1000 x 1 cells"},
-        {"isometric", tmxMap(iso, sets + csvLayer("world", ones)), "\"isometric\", not orthogonal"},
-        {"no tile layer", tmxMap(mapAttributes, sets + "<objectgroup name=\"o\"/>"), "no tile layer"},
-        {"two layers with cells", tmxMap(mapAttributes, sets + csvLayer("a", ones) + csvLayer("b", ones)),
+        {"size", tmxMapWith(wide, sets + csvLayer("world", ones)), "999 x 1000 cells, not 1000 x 1000"},
+        {"JSON size", jsonWorldMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1"), "1000 x 1 cells"},
+        {"isometric", tmxMapWith(iso, sets + csvLayer("world", ones)), "\"isometric\", not orthogonal"},
+        {"no tile layer", tmxMapWith(mapAttributes, sets + "<objectgroup name=\"o\"/>"), "no tile layer"},
+        {"two layers with cells", tmxMapWith(mapAttributes, sets + csvLayer("a", ones) + csvLayer("b", ones)),
          "\"a\" and \"b\" both hold cells; name the one to read with --layer NAME"},
-        {"gid in no tileset", tmxMap(mapAttributes, sets + csvLayer("world", stray)),
+        {"gid in no tileset", tmxMapWith(mapAttributes, sets + csvLayer("world", stray)),
          "cell (5, 999), Tiled (5, 0): gid 300 is in no tileset"},
-        {"no tileset at all", tmxMap(mapAttributes, csvLayer("world", ones)), "cell (0, 999), Tiled (0, 0): gid 1 is in no tileset"},
-        {"tile without a code", tmxMap(mapAttributes, noCode + csvLayer("world", unnamed)),
+        {"no tileset at all", tmxMapWith(mapAttributes, csvLayer("world", ones)), "cell (0, 999), Tiled (0, 0): gid 1 is in no tileset"},
+        {"tile without a code", tmxMapWith(mapAttributes, noCode + csvLayer("world", unnamed)),
          "cell (999, 0), Tiled (999, 999): tile 1 of tileset \"bare\" has no code"},
-        {"code out of range", tmxMap(mapAttributes, badCode + csvLayer("world", ones)),
+        {"code out of range", tmxMapWith(mapAttributes, badCode + csvLayer("world", ones)),
          "tile 0 of tileset \"bad\" has a code that is not a number from 0 to 255"},
-        {"flipped tile", tmxMap(mapAttributes, sets + csvLayer("world", flipped)),
+        {"flipped tile", tmxMapWith(mapAttributes, sets + csvLayer("world", flipped)),
          "cell (7, 997), Tiled (7, 2): the tile is flipped horizontally"},
-        {"malformed XML", tmxMap(mapAttributes, sets + "<layer name=\"w\"><data encoding=\"csv\">1,1</layer>"),
+        {"malformed XML", tmxMapWith(mapAttributes, sets + "<layer name=\"w\"><data encoding=\"csv\">1,1</layer>"),
          "malformed XML at byte"},
         {"malformed JSON", "{\"type\":\"map\",\"orientation\":\"orthogonal\",", "malformed Tiled JSON"},
-        {"JSON of the wrong type", jsonMap("\"data\":[1]", "[]", "\"width\":\"1000\",\"height\":1000"),
+        {"JSON of the wrong type", jsonWorldMap("\"data\":[1]", "[]", "\"width\":\"1000\",\"height\":1000"),
          "malformed Tiled JSON: \"width\" is not a whole number"},
-        {"JSON size beyond any integer", jsonMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1e76"),
+        {"JSON size beyond any integer", jsonWorldMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1e76"),
          "malformed Tiled JSON: \"height\" is not a whole number"},
-        {"JSON size with a fraction", jsonMap("\"data\":[1]", "[]", "\"width\":1000.5,\"height\":1000"),
+        {"JSON size with a fraction", jsonWorldMap("\"data\":[1]", "[]", "\"width\":1000.5,\"height\":1000"),
          "malformed Tiled JSON: \"width\" is not a whole number"},
-        {"JSON first gid beyond any integer", jsonMap("\"data\":[1]", "[{\"firstgid\":18446744073709551615}]"),
+        {"JSON first gid beyond any integer", jsonWorldMap("\"data\":[1]", "[{\"firstgid\":18446744073709551615}]"),
          "malformed Tiled JSON: \"firstgid\" is not a whole number"},
-        {"JSON tile of the wrong type", jsonMap("\"data\":[" + csvOf(std::vector<uint32_t>(MAP_CELLS - 1, 1)) + ",\"2\"]"), "something other than a tile number"},
-        {"CSV too short", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,1,1")),
+        {"JSON tile of the wrong type", jsonWorldMap("\"data\":[" + csvOf(std::vector<uint32_t>(MAP_CELLS - 1, 1)) + ",\"2\"]"), "something other than a tile number"},
+        {"CSV too short", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,1,1")),
          "holds 3 cells, not the layer's 1000000"},
-        {"CSV too long", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", csvOf(ones) + ",1")),
+        {"CSV too long", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", csvOf(ones) + ",1")),
          "holds more than the layer's 1000000 cells"},
-        {"CSV not numbers", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,x")),
+        {"CSV not numbers", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,x")),
          "something other than a tile number"},
-        {"bad base64", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAA-AAA")),
+        {"bad base64", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAA-AAA")),
          "a character outside base64"},
-        {"broken base64", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAAA")),
+        {"broken base64", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAAA")),
          "not valid base64"},
-        {"base64 too short", tmxMap(mapAttributes, sets + b64(bytes.substr(4), "")),
+        {"base64 too short", tmxMapWith(mapAttributes, sets + b64(bytes.substr(4), "")),
          "holds 3999996 bytes, not the layer's 4000000"},
-        {"zlib too short", tmxMap(mapAttributes, sets + b64(deflated(bytes.substr(8), false), "zlib")),
+        {"zlib too short", tmxMapWith(mapAttributes, sets + b64(zlibOf(bytes.substr(8), false), "zlib")),
          "inflates to 3999992 bytes, fewer than the layer's 4000000"},
-        {"zlib too long", tmxMap(mapAttributes, sets + b64(deflated(bytes + "\1\0\0\0", false), "zlib")),
+        {"zlib too long", tmxMapWith(mapAttributes, sets + b64(zlibOf(bytes + "\1\0\0\0", false), "zlib")),
          "inflates to more than the layer's 4000000 bytes"},
-        {"gzip bomb", tmxMap(mapAttributes, sets + b64(deflated(zeros, true), "gzip")),
+        {"gzip bomb", tmxMapWith(mapAttributes, sets + b64(zlibOf(zeros, true), "gzip")),
          "gzip data inflates to more than the layer's 4000000 bytes"},
-        {"gzip cut short", tmxMap(mapAttributes, sets + b64(deflated(bytes, true).substr(0, 500), "gzip")),
+        {"gzip cut short", tmxMapWith(mapAttributes, sets + b64(zlibOf(bytes, true).substr(0, 500), "gzip")),
          "damaged or cut short"},
-        {"zstd bomb", tmxMap(mapAttributes, sets + b64(zstdOf(zeros), "zstd")),
+        {"zstd bomb", tmxMapWith(mapAttributes, sets + b64(zstdOf(zeros), "zstd")),
          "zstd data decompresses to more than the layer's 4000000 bytes"},
-        {"zstd with a huge window", tmxMap(mapAttributes, sets + b64(zstdOf(zeros, 27), "zstd")),
+        {"zstd with a huge window", tmxMapWith(mapAttributes, sets + b64(zstdOf(zeros, 27), "zstd")),
          "zstd data would need a window larger than the layer"},
-        {"zstd too short", tmxMap(mapAttributes, sets + b64(zstdOf(bytes.substr(4)), "zstd")),
+        {"zstd too short", tmxMapWith(mapAttributes, sets + b64(zstdOf(bytes.substr(4)), "zstd")),
          "decompresses to 3999996 bytes, fewer than"},
-        {"zstd damaged", tmxMap(mapAttributes, sets + b64("\x28\xb5\x2f\xfd garbage", "zstd")), "zstd data is"},
-        {"unknown compression", tmxMap(mapAttributes, sets + b64(bytes, "lz4")), "\"lz4\" is not zlib, gzip or zstd"},
-        {"JSON data too short", jsonMap("\"data\":[1,1]", "[]"), "holds 2 cells, not 1000000"},
+        {"zstd damaged", tmxMapWith(mapAttributes, sets + b64("\x28\xb5\x2f\xfd garbage", "zstd")), "zstd data is"},
+        {"unknown compression", tmxMapWith(mapAttributes, sets + b64(bytes, "lz4")), "\"lz4\" is not zlib, gzip or zstd"},
+        {"JSON data too short", jsonWorldMap("\"data\":[1,1]", "[]"), "holds 2 cells, not 1000000"},
         {"JSON zstd bomb",
-         jsonMap("\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"" + base64Of(zstdOf(zeros)) + "\""),
+         jsonWorldMap("\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"" + base64Of(zstdOf(zeros)) + "\""),
          "more than the layer's 4000000 bytes"},
         {"tile outside an infinite map",
-         tmxMap(std::string(mapAttributes) + " infinite=\"1\"",
+         tmxMapWith(std::string(mapAttributes) + " infinite=\"1\"",
                 sets + "<layer name=\"w\"><data encoding=\"csv\"><chunk x=\"992\" y=\"0\" width=\"16\" height=\"1\">"
                        "0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0</chunk></data></layer>"),
          "cell (1000, 999), Tiled (1000, 0): a tile outside the 1000 x 1000 map"},
-        {"missing external tileset", tmxMap(mapAttributes, "<tileset firstgid=\"1\" source=\"none.tsx\"/>"),
+        {"missing external tileset", tmxMapWith(mapAttributes, "<tileset firstgid=\"1\" source=\"none.tsx\"/>"),
          "none.tsx: cannot read the tileset"},
     };
     for (const Case& c : cases) {
@@ -493,7 +418,7 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
 TEST(TiledImport, ALayerCanBeNamedAndEmptyLayersReadAsCodeZero)
 {
     std::vector<uint32_t> ones(MAP_CELLS, 13), twos(MAP_CELLS, 12);
-    std::string text = tmxMap(mapAttributes, codeTileset() + csvLayer("a", ones) + csvLayer("b", twos));
+    std::string text = tmxMapWith(mapAttributes, codeTileset() + csvLayer("a", ones) + csvLayer("b", twos));
     Cells cells(MAP_CELLS);
     std::string error;
     ASSERT_EQ(readTiledMap(text, "two.tmx", "b", cells.data(), &error), 1) << error;
@@ -501,12 +426,12 @@ TEST(TiledImport, ALayerCanBeNamedAndEmptyLayersReadAsCodeZero)
     EXPECT_EQ(readTiledMap(text, "two.tmx", "c", cells.data(), &error), 0);
     EXPECT_EQ(error, "two.tmx: no tile layer is named \"c\"");
 
-    std::string emptyAndOne = tmxMap(mapAttributes, codeTileset() + csvLayer("a", std::vector<uint32_t>(MAP_CELLS)) +
+    std::string emptyAndOne = tmxMapWith(mapAttributes, codeTileset() + csvLayer("a", std::vector<uint32_t>(MAP_CELLS)) +
                                                         "<layer name=\"b\" width=\"1000\" height=\"1000\"/>" +
                                                         csvLayer("c", twos));
     ASSERT_EQ(readTiledMap(emptyAndOne, "three.tmx", nullptr, cells.data(), &error), 1) << error;
     EXPECT_EQ(cells, Cells(MAP_CELLS, 11));
-    std::string allEmpty = jsonMap("\"data\":" + std::string("[") + csvOf(std::vector<uint32_t>(MAP_CELLS)) + "]");
+    std::string allEmpty = jsonWorldMap("\"data\":" + std::string("[") + csvOf(std::vector<uint32_t>(MAP_CELLS)) + "]");
     ASSERT_EQ(readTiledMap(allEmpty, "empty.tmj", nullptr, cells.data(), &error), 1) << error;
     EXPECT_EQ(cells, Cells(MAP_CELLS, 0));
 }
@@ -519,7 +444,7 @@ TEST(TiledCommands, ErrorsLeaveTheOutputAloneAndShoresCanBeFitted)
     Scratch dir;
     const std::string tool = VALE6_MAP_TOOL;
     writeText(dir / "out.map", "an old map");
-    writeText(dir / "bad.tmx", tmxMap(mapAttributes, codeTileset() + tmxLayer("w", "encoding=\"csv\"", "1,2")));
+    writeText(dir / "bad.tmx", tmxMapWith(mapAttributes, codeTileset() + tmxLayer("w", "encoding=\"csv\"", "1,2")));
     std::string toFile = ">/dev/null 2>" + (dir / "err.txt");
     EXPECT_EQ(run(tool + " import " + (dir / "bad.tmx") + " " + (dir / "out.map"), toFile.c_str()), 1);
     EXPECT_EQ(readText(dir / "out.map"), "an old map");
