@@ -34,7 +34,8 @@ fuzzPrepare()
       options="-max_len=1000512" ;;
     tiledImportFuzz)
       # The seeds are whole 1000 x 1000 maps with compressed layers, a few
-      # tens of kilobytes each.
-      options="-max_len=262144" ;;
+      # tens of kilobytes each; room beyond them for deep nesting and
+      # thousands of layers, and the formats' tokens as a dictionary.
+      options="-max_len=1048576 -dict=tests/fuzz/tiledImportFuzz.dict" ;;
   esac
 }

@@ -55,7 +55,8 @@ void runEditorKey(unsigned char key)
         newMap();
         break;
     case 'S':
-        saveMap("mymap.map");
+        if (saveMap("mymap.map"))
+            platform.keepSavedFile("mymap.map");
         break;
     case '[':
         stepCursorCell(-1);

@@ -8,7 +8,7 @@
 #include "shell/shell.h"
 #include "world/world.h"
 
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
 #include <cstdio>
 
@@ -25,7 +25,7 @@ static void drawMenuLabels(int x, int y, const char* const* labels, int count)
 {
     for (int n = count - 1; n >= 0; --n) {
         setTextLine(x, y, n);
-        drawText(GLUT_BITMAP_8_BY_13, labels[n]);
+        drawText(TEXT_FONT_8_BY_13, labels[n]);
     }
 }
 
@@ -34,7 +34,7 @@ static void drawShopLabels(int x, int y)
 {
     for (int n = SHOP_TOP_LINE; n >= 0; --n) {
         setTextLine(x, y, n);
-        drawText(GLUT_BITMAP_8_BY_13, shopLines[n].label);
+        drawText(TEXT_FONT_8_BY_13, shopLines[n].label);
     }
 }
 
@@ -116,10 +116,10 @@ void onDisplay()
     // Texts: each sets its colour before its position, which takes the colour.
     // The hour is shown 1..12, and the suffix turns to PM at hour 11.
     glColor3f(0.0f, 0.0f, 0.0f);
-    glRasterPos2f(10.0f, (float)(H - 20));
+    setTextPosition(10.0f, (float)(H - 20));
     std::snprintf(text, sizeof text, "Day: %d  Time: %2d:%02d %s", game.day, game.hour % 12 + 1,
                   game.minute, game.hour < 11 ? "AM" : "PM");
-    drawText(GLUT_BITMAP_8_BY_13, text);
+    drawText(TEXT_FONT_8_BY_13, text);
 
     if (game.inCombat) {
         glColor3f(0.0f, 0.0f, 0.0f);
@@ -137,32 +137,32 @@ void onDisplay()
     glColor3f(0.0f, 0.0f, 0.0f);
     setTextLine(statusX, statusY, 3);
     std::snprintf(text, sizeof text, "Gold:  %d", game.gold);
-    drawText(GLUT_BITMAP_8_BY_13, text);
+    drawText(TEXT_FONT_8_BY_13, text);
     setTextLine(statusX, statusY, 2);
     std::snprintf(text, sizeof text, "HitP:  %d / %d", game.playerHp, game.playerMaxHp);
-    drawText(GLUT_BITMAP_8_BY_13, text);
+    drawText(TEXT_FONT_8_BY_13, text);
     setTextLine(statusX, statusY, 1);
     std::snprintf(text, sizeof text, "Atk:   %d", game.attack);
-    drawText(GLUT_BITMAP_8_BY_13, text);
+    drawText(TEXT_FONT_8_BY_13, text);
     setTextLine(statusX, statusY, 0);
     std::snprintf(text, sizeof text, "Def:   %d", game.defense);
-    drawText(GLUT_BITMAP_8_BY_13, text);
+    drawText(TEXT_FONT_8_BY_13, text);
 
     // The log, oldest lowest in grey, the newest on top in black and larger.
     glColor3f(0.5f, 0.5f, 0.5f);
     setTextLine(0, 0, 0);
-    drawText(GLUT_BITMAP_8_BY_13, game.messageLines[2]);
+    drawText(TEXT_FONT_8_BY_13, game.messageLines[2]);
     setTextLine(0, 0, 1);
-    drawText(GLUT_BITMAP_8_BY_13, game.messageLines[1]);
+    drawText(TEXT_FONT_8_BY_13, game.messageLines[1]);
     glColor3f(0.0f, 0.0f, 0.0f);
     setTextLine(0, 0, 2);
-    drawText(GLUT_BITMAP_9_BY_15, game.messageLines[0]);
+    drawText(TEXT_FONT_9_BY_15, game.messageLines[0]);
 
     if (game.editMode) {
         glColor3f(1.0f, 1.0f, 1.0f);
-        glRasterPos2f(400.0f, 200.0f);
+        setTextPosition(400.0f, 200.0f);
         std::snprintf(text, sizeof text, "(%d, %d)", game.playerX, game.playerY);
-        drawText(GLUT_BITMAP_8_BY_13, text);
+        drawText(TEXT_FONT_8_BY_13, text);
     }
 
     glutSwapBuffers();

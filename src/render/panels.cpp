@@ -7,7 +7,7 @@
 #include "render/render.h"
 #include "shell/shell.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 // The box's corners, counter-clockwise from the lower left, as one primitive.
 static void box(GLenum primitive, int x, int y, int w, int h)
@@ -20,6 +20,29 @@ static void box(GLenum primitive, int x, int y, int w, int h)
     glEnd();
 }
 
+// The black border is the 3-pixel-wide line loop through the box's corners,
+// drawn as the four bars of pixels such a line lights: each side covers its
+// own line of pixels and the two on its outer side, and the sides along x
+// end where the box ends. As bars it looks the same on every renderer, also
+// on those that draw no line wider than one pixel (WebGL).
+static void border(int x, int y, int w, int h)
+{
+    glBegin(GL_QUADS);
+    const int bars[4][4] = {
+        {x, y - 2, w, 3},          // bottom
+        {x, y + h - 2, w, 3},      // top
+        {x - 2, y, 3, h},          // left
+        {x + w - 2, y, 3, h},      // right
+    };
+    for (const auto& bar : bars) {
+        glVertex2i(bar[0], bar[1]);
+        glVertex2i(bar[0] + bar[2], bar[1]);
+        glVertex2i(bar[0] + bar[2], bar[1] + bar[3]);
+        glVertex2i(bar[0], bar[1] + bar[3]);
+    }
+    glEnd();
+}
+
 // Leaves the colour black and the line width 3; the editor's pointer arrow
 // inherits that width when no cell box was drawn earlier in the frame.
 void drawPanel(int x, int y, int w, int h)
@@ -28,7 +51,7 @@ void drawPanel(int x, int y, int w, int h)
     box(GL_QUADS, x, y, w, h);
     glLineWidth(3.0f);
     glColor3f(0.0f, 0.0f, 0.0f);
-    box(GL_LINE_LOOP, x, y, w, h);
+    border(x, y, w, h);
 }
 
 // selected -1 draws no marker. The marker is a black triangle pointing right,
@@ -47,17 +70,7 @@ void drawMenuPanel(int x, int y, int w, int lineCount, int selected)
     glEnd();
 }
 
-// The raster position takes the colour current at this call, so the caller
-// sets the colour first.
 void setTextLine(int x, int y, int n)
 {
-    glRasterPos2f((float)(x + 30), (float)(y + (n + 1) * game.lineHeight));
-}
-
-// Nothing is wrapped or measured: a long text runs on and is cut only at the
-// window's edge.
-void drawText(void* font, const char* text)
-{
-    for (const char* c = text; *c; ++c)
-        glutBitmapCharacter(font, (unsigned char)*c);
+    setTextPosition((float)(x + 30), (float)(y + (n + 1) * game.lineHeight));
 }

@@ -4,15 +4,19 @@
 //
 // This header includes no GL or GLUT header, so that the rules can push
 // messages without one. Texture names are GL names (unsigned int, 0 = none);
-// a font is one of GLUT's bitmap font handles.
+// a font is one of the two TEXT_FONT_ codes below.
 //------------------------------------------------------------------------------
 #pragma once
 
 #include <cstddef>
 
 //------------------------------------------------------------------------------
-// textureLoader.cpp
+// imageDecoderFreeImage.cpp (desktop) or imageDecoderStb.cpp (browser)
 //------------------------------------------------------------------------------
+
+// Brings the image library up before the first decodeImage, and down at exit.
+void startImageDecoder();
+void stopImageDecoder();
 
 // Reads the file as PNG, whatever its name says, and returns its pixels as a
 // buffer of width x height x 4 bytes, blue, green, red, alpha, top row first,
@@ -29,6 +33,10 @@ unsigned char* decodeImage(const char* path, int* width, int* height);
 // program).
 unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height);
 
+//------------------------------------------------------------------------------
+// textureLoader.cpp
+//------------------------------------------------------------------------------
+
 // Turns one PNG file into a texture of the current graphics context and
 // returns its name, or prints "Texture %s is missing.\n" and returns 0.
 unsigned int loadTexture(const char* path);
@@ -41,6 +49,11 @@ enum { IMAGE_MAX_SIDE = 8192 };
 // Bytes of the BGRA buffer for an image of width x height pixels, or 0 when
 // a side is below 1 or above IMAGE_MAX_SIDE.
 size_t imageBufferBytes(long long width, long long height);
+
+// Uploads a decoded image as level 0 of the bound 2D texture, in the form the
+// platform's graphics library takes; may reorder the buffer's bytes.
+// textureUploadGl.cpp (desktop) or textureUploadWebGl.cpp (browser).
+void uploadTexturePixels(unsigned char* bgra, int width, int height);
 
 // Loads the image into slot tileTypeCount of the texture table, 0 included,
 // and counts the slot taken. Start-up calls it for codes 0..21 in order.
@@ -74,7 +87,23 @@ void pushMessage(const char* text);
 void drawPanel(int x, int y, int w, int h);
 void drawMenuPanel(int x, int y, int w, int lineCount, int selected);
 void setTextLine(int x, int y, int n);
-void drawText(void* font, const char* text);
+
+//------------------------------------------------------------------------------
+// textGlut.cpp (desktop) or textGlyphs.cpp (browser) — bitmap text
+//------------------------------------------------------------------------------
+
+// The two fixed-width bitmap fonts: 8 pixels a character for every text but
+// the newest message, which has 9.
+enum { TEXT_FONT_8_BY_13, TEXT_FONT_9_BY_15 };
+
+// Sets where the next text starts, in window pixels: the left end of its
+// baseline. The text takes the colour current at this call, so the caller
+// sets the colour first. A position outside the window draws no text at all.
+void setTextPosition(float x, float y);
+
+// Draws the text character by character from the text position, which moves
+// right by each character's width. Nothing is wrapped, clipped or measured.
+void drawText(int font, const char* text);
 
 //------------------------------------------------------------------------------
 // frame.cpp

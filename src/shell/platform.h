@@ -2,14 +2,18 @@
 // The seam to the windowing system.
 //
 // The world, the rules and the editor never include a GL or GLUT header. The
-// two platform services they need reach them through this record: the game
-// fills it with the GLUT calls (platformGlut.cpp), the tests put fakes in.
+// platform services they need reach them through this record: the game fills
+// it with the GLUT calls (platformGlut.cpp, or platformWeb.cpp in the
+// browser), the tests put fakes in.
 //------------------------------------------------------------------------------
 #pragma once
 
 struct Platform {
     int (*elapsedMs)();          // msec since the windowing library started
     void (*withdrawArrowKeys)(); // unregisters the special-key callback for good
+    // Called after a file was saved: on the desktop it is on disk already; the
+    // browser copies it into its own storage, and reports there if it cannot.
+    void (*keepSavedFile)(const char* path);
 };
 
 extern Platform platform;

@@ -1,7 +1,11 @@
-// The real platform services: GLUT's elapsed time and its special-key callback.
+// The desktop platform: freeglut's window, main loop, elapsed time and
+// special-key callback.
 #include "shell/platform.h"
+#include "shell/shell.h"
 
 #include <GL/freeglut.h>
+
+#include <ctime>
 
 static int glutElapsedMs()
 {
@@ -13,7 +17,30 @@ static void glutWithdrawArrowKeys()
     glutSpecialFunc(nullptr);
 }
 
-Platform platform = {glutElapsedMs, glutWithdrawArrowKeys};
+// A saved file is on disk once saveMap returns.
+static void fileIsKept(const char*)
+{
+}
+
+Platform platform = {glutElapsedMs, glutWithdrawArrowKeys, fileIsKept};
+
+void startWindowSystem(int* argc, char** argv)
+{
+    glutInit(argc, argv);
+    // freeglut's default, made explicit: closing the window ends the program
+    // through exit, which runs onExit.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+}
+
+uint32_t startSeed()
+{
+    return (uint32_t)std::time(nullptr);
+}
+
+void runMainLoop()
+{
+    glutMainLoop();
+}
 
 static_assert(KEY_LEFT == GLUT_KEY_LEFT && KEY_UP == GLUT_KEY_UP && KEY_RIGHT == GLUT_KEY_RIGHT &&
                   KEY_DOWN == GLUT_KEY_DOWN && KEY_F1 == GLUT_KEY_F1 &&

@@ -14,12 +14,10 @@
 #include "shell/shell.h"
 #include "world/world.h"
 
-#include <FreeImage.h>
-#include <GL/freeglut.h>
+#include <GL/glut.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 // onExit may run before the image library was brought up (freeglut ends the
 // program through exit when it cannot open a display).
@@ -49,13 +47,10 @@ void startUp(int* argc, char** argv)
 {
     std::atexit(onExit);
     catchEndSignals();
-    glutInit(argc, argv);
-    // freeglut's default, made explicit: closing the window ends the program
-    // through exit, which runs onExit.
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
-    FreeImage_Initialise(FALSE);
+    startWindowSystem(argc, argv);
+    startImageDecoder();
     imageLibraryReady = 1;
-    seedRandom((uint32_t)std::time(nullptr));
+    seedRandom(startSeed());
 
     glutInitWindowSize(game.windowWidth, game.windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
@@ -80,7 +75,7 @@ void startUp(int* argc, char** argv)
 int runGame(int argc, char** argv)
 {
     startUp(&argc, argv);
-    glutMainLoop();
+    runMainLoop();
     return 0;
 }
 
@@ -88,7 +83,7 @@ void onExit()
 {
     std::printf("Cleaning Up ...\n");
     if (imageLibraryReady) {
-        FreeImage_DeInitialise();
+        stopImageDecoder();
         imageLibraryReady = 0;
     }
     releaseMap();

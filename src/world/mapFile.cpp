@@ -44,7 +44,7 @@ static mode_t modeForReplacement(const std::string& target)
     return 0666 & ~mask;
 }
 
-static int reportNotSaved(const char* path, const char* reason)
+int reportNotSaved(const char* path, const char* reason)
 {
     std::printf("The map was not saved to %s: %s\n", path, reason);
     // Seen at once, also when the console is a pipe or a log file.

@@ -170,6 +170,10 @@ void loadMap(const char* path);
 // was and one console line says that the map was not saved, and why.
 int saveMap(const char* path);
 
+// The console line of a save that failed: "The map was not saved to %s: %s"
+// with the path and the reason. Returns 0, saveMap's result for a failure.
+int reportNotSaved(const char* path, const char* reason);
+
 // What saveMap does with the map, for any bytes: replaces the file at path
 // through a synced temporary file, a rename and a synced folder, following
 // symbolic links and never replacing anything but a regular file. Returns

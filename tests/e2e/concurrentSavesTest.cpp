@@ -39,6 +39,11 @@ std::vector<uint8_t> seededMap(std::mt19937& rng)
     std::vector<uint8_t> map(MAP_BYTES);
     for (uint8_t& b : map)
         b = (uint8_t)(11 + rng() % 6);
+    // The named towns where they stand, so that the import takes the map as
+    // a world to play.
+    for (const FixedPlace& p : fixedPlaces)
+        if (p.kind == PLACE_TOWN || p.kind == PLACE_CASTLE)
+            map[p.y * MAP_SIDE + p.x] = p.kind == PLACE_TOWN ? TILE_TOWN : TILE_CASTLE;
     return map;
 }
 
@@ -123,7 +128,8 @@ TEST(ConcurrentSaves, ThreeImportsIntoOneFileAllSucceed)
     std::string folder = makeWorkFolder("concurrent-imports");
     const int IMPORTERS = 3, IMPORTS = 150;
     std::vector<std::vector<uint8_t>> maps;
-    std::vector<std::string> known = {"out.map"};
+    // The export's kit beside the maps, shared by all three.
+    std::vector<std::string> known = {"out.map", "rules.txt", "vale6-rules", "vale6-tiles", "vale6.tsx"};
     for (int k = 0; k < IMPORTERS; ++k) {
         maps.push_back(seededMap(rng));
         std::string name = "in" + std::to_string(k);
@@ -131,7 +137,7 @@ TEST(ConcurrentSaves, ThreeImportsIntoOneFileAllSucceed)
         std::string command = "cd '" + folder + "' && '" VALE6_MAP_TOOL "' export " + name + ".map " + name +
                               ".tmx --textures '" + sourceDir() + "/textures' --encoding zlib";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        for (const char* made : {".map", ".tmx", "-tiles", ".err"})
+        for (const char* made : {".map", ".tmx", ".err"})
             known.push_back(name + made);
     }
 

@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // External tilesets are looked for beside this name: nowhere.
     const char* path = "/nonexistent/fuzz.tmx";
     std::string error;
-    int ok = readTiledMap(std::string((const char*)data, size), path, nullptr, cells.data(), &error);
+    // Odd lengths merge the visible layers, even ones read the one that
+    // holds cells: both ways of choosing layers, at the cost of one.
+    int flatten = size % 2;
+    int ok = readTiledMap(std::string((const char*)data, size), path, nullptr, cells.data(), &error, flatten);
     if (ok) {
         check(error.empty(), "an error line after a success");
     } else {

@@ -176,7 +176,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
         "bin/vale6-editor",
         "libexec/vale6/vale6",
         "libexec/vale6/vale6-editor",
-        "share/vale6/mymap.map",
+        "share/games/vale6/mymap.map",
         "share/applications/vale6.desktop",
         "share/applications/vale6-editor.desktop",
         "share/metainfo/org.vale6.vale6.metainfo.xml",
@@ -186,13 +186,14 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
     if (VALE6_WITH_MAP_TOOL) {
         expected.insert("bin/vale6-map");
         expected.insert("share/man/man6/vale6-map.6");
+        expected.insert("share/games/vale6/tiled/vale6-map-format.js");
     }
     for (int size : {16, 32, 48, 64, 128, 256})
         expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/vale6.png");
     std::vector<std::string> images = shippedImages();
     ASSERT_EQ(images.size(), 25u);
     for (const std::string& image : images)
-        expected.insert("share/vale6/textures/" + image);
+        expected.insert("share/games/vale6/textures/" + image);
     EXPECT_EQ(filesBelow(installed), expected);
 
     // The data is the shipped data, and no one may write it.
@@ -200,7 +201,7 @@ TEST(Installed, TheGameItsDataAndItsDesktopFilesAndNothingElse)
     for (const std::string& image : images)
         data.push_back("textures/" + image);
     for (const std::string& file : data) {
-        std::string path = installed + "/share/vale6/" + file;
+        std::string path = installed + "/share/games/vale6/" + file;
         EXPECT_TRUE(readBytes(path) == readBytes(sourceDir() + "/" + file)) << file;
         struct stat info;
         ASSERT_EQ(stat(path.c_str(), &info), 0) << file;
@@ -243,7 +244,7 @@ TEST_F(Player, TheFirstStartPlaysTheShippedWorldInThePlayersNewFolder)
 
     std::string folder = home + "/.local/share/vale6";
     EXPECT_TRUE(readBytes(folder + "/mymap.map") == readBytes(sourceDir() + "/mymap.map"));
-    EXPECT_EQ(fs::canonical(folder + "/textures"), fs::canonical(installed + "/share/vale6/textures"));
+    EXPECT_EQ(fs::canonical(folder + "/textures"), fs::canonical(installed + "/share/games/vale6/textures"));
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -268,7 +269,7 @@ TEST_F(Player, TheEditorSavesIntoThePlayersFolderWhichLaterStartsKeep)
 
     EXPECT_FALSE(fs::exists(home + "/.local"));
     EXPECT_EQ(filesBelow(installed), before);
-    EXPECT_TRUE(readBytes(installed + "/share/vale6/mymap.map") == readBytes(sourceDir() + "/mymap.map"));
+    EXPECT_TRUE(readBytes(installed + "/share/games/vale6/mymap.map") == readBytes(sourceDir() + "/mymap.map"));
 
     // The game plays the saved world: every cell unknown, drawn black.
     GameProcess play;
@@ -291,7 +292,7 @@ TEST_F(Player, TheEditorSavesIntoThePlayersFolderWhichLaterStartsKeep)
 TEST_F(Player, NoFolderForTheWorldStopsTheEditorAndTheGamePlaysTheShippedWorld)
 {
     writeBytes(base + "/file", {1});
-    std::string data = fs::canonical(installed + "/share/vale6");
+    std::string data = fs::canonical(installed + "/share/games/vale6");
     struct Case {
         std::vector<std::string> environment;
         std::string line;   // the reason after "vale6: "
@@ -331,7 +332,7 @@ TEST_F(Player, WithoutHomeThePasswordDatabaseGivesTheHome)
         {54321, "neither XDG_DATA_HOME nor HOME is set and the password database gives no home, so there is no "
                 "folder for your world"},
     };
-    std::string data = fs::canonical(installed + "/share/vale6");
+    std::string data = fs::canonical(installed + "/share/games/vale6");
     for (const Case& c : cases) {
         Finished refused = runCommand(editorCommand, {}, {"PATH=/usr/bin:/bin"}, "/", 10000, c.user);
         EXPECT_EQ(refused.status, 1) << c.user;
@@ -434,7 +435,7 @@ TEST_F(Player, TheMapToolFindsTheInstalledImages)
     EXPECT_TRUE(fs::is_regular_file(elsewhere + "/view.png"));
     Finished exported = runCommand(mapTool, {"export", world, "world.tmx"}, environment(), elsewhere);
     EXPECT_EQ(exported.status, 0) << exported.err;
-    EXPECT_EQ(fs::exists(elsewhere + "/world-tiles") ? filesBelow(elsewhere + "/world-tiles").size() : 0u,
+    EXPECT_EQ(fs::exists(elsewhere + "/vale6-tiles") ? filesBelow(elsewhere + "/vale6-tiles").size() : 0u,
               (size_t)TILE_CATALOGUE_SIZE);
 #else
     GTEST_SKIP() << "built without the tools";

@@ -2,10 +2,13 @@
 # The desktop entries, the AppStream metainfo and the manual pages through
 # Debian's own validators, which must have nothing to say about them, and the
 # version that the package, the metainfo and the manuals give, which must be
-# the project's. Usage: validate-dist.sh SOURCE_DIR VERSION
+# the project's. The manuals and the metainfo are those the build made from
+# their templates in dist/.
+# Usage: validate-dist.sh SOURCE_DIR BUILT_DIST_DIR VERSION
 set -u
 source=$1
-version=$2
+built=$2
+version=$3
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
@@ -20,14 +23,14 @@ for entry in "$source"/dist/*.desktop; do
   quiet desktop-file-validate "$entry"
 done
 
-metainfo="$source/dist/org.vale6.vale6.metainfo.xml"
+metainfo="$built/org.vale6.vale6.metainfo.xml"
 said=$(appstreamcli validate --no-net --pedantic --explain "$metainfo" 2>&1)
 status=$?
 if [ "$status" -ne 0 ] || printf '%s\n' "$said" | grep -q '^[EWIP]: '; then
   fail "appstreamcli validate: $said"
 fi
 
-for page in "$source"/dist/vale6.6 "$source"/dist/vale6-map.6; do
+for page in "$built"/vale6.6 "$built"/vale6-map.6; do
   # The page itself goes nowhere; groff's warnings come on the error stream.
   said=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   status=$?
@@ -37,6 +40,7 @@ done
 [ "$(cat "$source/dist/vale6-editor.6")" = ".so man6/vale6.6" ] || fail "vale6-editor.6 is not the link to vale6.6"
 
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo names no MIT project licence"
 changelog=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version 2>&1)
 [ "$changelog" = "$version" ] || fail "debian/changelog is at $changelog, the project at $version"
 

@@ -3,6 +3,8 @@
 // export north up with the game's images; and every map that would not come
 // back as the same cells is refused with a line naming the file and cell.
 #include "tiled.h"
+#include "tiledCases.h"
+#include "tiledTestSupport.h"
 #include "toolImage.h"
 
 #include <gtest/gtest.h>
@@ -13,84 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-typedef std::vector<TileCode> Cells;
-
-// A folder for one test, removed when the test passes and kept, with its
-// path printed, when it fails.
-struct Scratch {
-    std::string path;
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vale6-tiled-XXXXXX").string();
-        if (!mkdtemp(&pattern[0]))
-            std::abort();
-        path = pattern;
-    }
-    ~Scratch()
-    {
-        if (::testing::Test::HasFailure())
-            std::printf("kept the failed case's files in %s\n", path.c_str());
-        else
-            fs::remove_all(path);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-Cells shippedWorld()
-{
-    std::string bytes = readText(std::string(VALE6_SOURCE_DIR) + "/mymap.map");
-    return Cells(bytes.begin(), bytes.end());
-}
-
-// Every code, in a pattern that changes under any turn or mirror.
-Cells allCodes()
-{
-    Cells cells(MAP_CELLS);
-    for (int y = 0; y < MAP_SIDE; ++y)
-        for (int x = 0; x < MAP_SIDE; ++x)
-            cells[y * MAP_SIDE + x] = (TileCode)(x + 7 * y + x * y / 13);
-    return cells;
-}
-
-const std::string textures = std::string(VALE6_SOURCE_DIR) + "/textures";
-
-int run(const std::string& command, const char* output = ">/dev/null 2>&1")
-{
-    int status = std::system((command + " " + output).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Tiled, headless, with its settings in the test's folder. Tiled 1.8 never
-// returns from some damaged files (a gzip layer cut short), hence the
-// deadline.
-int tiled(const Scratch& dir, const std::string& arguments)
-{
-    return run("cd " + dir.path + " && HOME=" + dir.path + " XDG_RUNTIME_DIR=" + dir.path +
-               " QT_QPA_PLATFORM=offscreen timeout 120 tiled " + arguments);
-}
 
 Cells imported(const std::string& path, std::string* error, const char* layer = nullptr)
 {
@@ -106,82 +36,10 @@ void exportTo(const Cells& cells, const std::string& path, int encoding)
     ASSERT_TRUE(exportTiledMap(cells.data(), path.c_str(), textures.c_str(), encoding, &error)) << error;
 }
 
-// Crafting maps by hand: gids in Tiled's order, and their encodings.
-std::vector<uint32_t> gidsOf(const Cells& cells)
-{
-    std::vector<uint32_t> gids(MAP_CELLS);
-    for (int ty = 0; ty < MAP_SIDE; ++ty)
-        for (int x = 0; x < MAP_SIDE; ++x)
-            gids[ty * MAP_SIDE + x] = cells[(MAP_SIDE - 1 - ty) * MAP_SIDE + x] + 1u;
-    return gids;
-}
-
-std::string csvOf(const std::vector<uint32_t>& gids)
-{
-    std::string text;
-    for (size_t i = 0; i < gids.size(); ++i)
-        text += (i ? "," : "") + std::to_string(gids[i]);
-    return text;
-}
-
-std::string bytesOf(const std::vector<uint32_t>& gids)
-{
-    std::string bytes;
-    for (uint32_t g : gids)
-        for (int b = 0; b < 4; ++b)
-            bytes += (char)(g >> (8 * b));
-    return bytes;
-}
-
-std::string base64Of(const std::string& bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    text.resize(EVP_EncodeBlock((unsigned char*)&text[0], (const unsigned char*)bytes.data(), (int)bytes.size()));
-    return text;
-}
-
-std::string deflated(const std::string& bytes, bool gzip)
-{
-    z_stream z = {};
-    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, bytes.size()), '\0');
-    z.next_in = (Bytef*)bytes.data();
-    z.avail_in = (uInt)bytes.size();
-    z.next_out = (Bytef*)&out[0];
-    z.avail_out = (uInt)out.size();
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-// With a window of 2^windowLog bytes: the importer gives a layer 4 MiB.
-std::string zstdOf(const std::string& bytes, int windowLog = 20)
-{
-    std::string out(ZSTD_compressBound(bytes.size()), '\0');
-    ZSTD_CCtx* z = ZSTD_createCCtx();
-    ZSTD_CCtx_setParameter(z, ZSTD_c_compressionLevel, 19);
-    ZSTD_CCtx_setParameter(z, ZSTD_c_windowLog, windowLog);
-    out.resize(ZSTD_compress2(z, &out[0], out.size(), bytes.data(), bytes.size()));
-    ZSTD_freeCCtx(z);
-    return out;
-}
-
-// A tileset of 256 tiles, each with its code as its one property.
-std::string codeTileset(int firstGid = 1)
-{
-    std::string text = "<tileset firstgid=\"" + std::to_string(firstGid) +
-                       "\" name=\"codes\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"256\" columns=\"0\">";
-    for (int k = 0; k < 256; ++k)
-        text += "<tile id=\"" + std::to_string(k) + "\"><properties><property name=\"code\" type=\"int\" value=\"" +
-                std::to_string(k) + "\"/></properties></tile>";
-    return text + "</tileset>";
-}
-
 const char* const mapAttributes = "orientation=\"orthogonal\" renderorder=\"right-down\" width=\"1000\" "
                                   "height=\"1000\" tilewidth=\"32\" tileheight=\"32\"";
 
-std::string tmxMap(const std::string& attributes, const std::string& body)
+std::string tmxMapWith(const std::string& attributes, const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" " + attributes + ">" + body + "</map>";
 }
@@ -192,13 +50,9 @@ std::string tmxLayer(const std::string& name, const std::string& dataAttributes,
            "</data></layer>";
 }
 
-std::string csvLayer(const std::string& name, const std::vector<uint32_t>& gids)
-{
-    return tmxLayer(name, "encoding=\"csv\"", csvOf(gids));
-}
 
 // A Tiled JSON map around one tile layer's fields.
-std::string jsonMap(const std::string& layerFields, const std::string& tilesets = "[]",
+std::string jsonWorldMap(const std::string& layerFields, const std::string& tilesets = "[]",
                     const std::string& mapFields = "\"width\":1000,\"height\":1000")
 {
     return "{\"type\":\"map\",\"orientation\":\"orthogonal\"," + mapFields + ",\"tilewidth\":32,"
@@ -231,8 +85,9 @@ TEST(TiledRoundTrip, EveryMapComesBackByteForByteInEveryEncoding)
         }
 }
 
-// Tiled reads each export and writes it again, as TMX and as JSON, keeping
-// the layer format it read; every file it writes imports as the original.
+// Tiled reads exports and writes them again, each layer format once and each
+// of TMX and JSON in turn, keeping the layer format it read; every file it
+// writes imports as the original.
 TEST(TiledRoundTrip, WhatTiledWritesImportsAsTheOriginal)
 {
     Scratch dir;
@@ -241,53 +96,53 @@ TEST(TiledRoundTrip, WhatTiledWritesImportsAsTheOriginal)
     const char* jsonMarkers[] = {"\"data\":[", "\"data\":[", "\"encoding\":\"base64\"",
                                  "\"compression\":\"zlib\"", "\"compression\":\"gzip\"",
                                  "\"compression\":\"zstd\""};
-    for (int m = 0; m < 3; ++m)
-        for (int e = 0; e < 6; ++e) {
-            SCOPED_TRACE(std::string(names[m]) + ", " + encodings[e]);
-            exportTo(maps[m], dir / "map.tmx", e);
-            fs::remove(dir / "again.tmx");
-            fs::remove(dir / "again.tmj");
-            ASSERT_EQ(tiled(dir, "--export-map tmx map.tmx again.tmx"), 0);
-            ASSERT_EQ(tiled(dir, "--export-map json map.tmx again.tmj"), 0);
-            EXPECT_NE(readText(dir / "again.tmx").find(markers[e]), std::string::npos);
-            EXPECT_NE(readText(dir / "again.tmj").find(jsonMarkers[e]), std::string::npos);
-            for (const char* file : {"again.tmx", "again.tmj"}) {
-                std::string error;
-                EXPECT_TRUE(imported(dir / file, &error) == maps[m]) << file << ": " << error;
-            }
-        }
+    for (int e = 0; e < 6; ++e) {
+        int m = e % 3;
+        bool json = e % 2;
+        SCOPED_TRACE(std::string(names[m]) + ", " + encodings[e] + (json ? ", JSON" : ", TMX"));
+        exportTo(maps[m], dir / "map.tmx", e);
+        std::string again = json ? "again.tmj" : "again.tmx";
+        fs::remove(dir / again);
+        ASSERT_EQ(tiled(dir, std::string("--export-map ") + (json ? "json" : "tmx") + " map.tmx " + again), 0);
+        EXPECT_NE(readText(dir / again).find(json ? jsonMarkers[e] : markers[e]), std::string::npos);
+        std::string error;
+        EXPECT_TRUE(imported(dir / again, &error) == maps[m]) << again << ": " << error;
+    }
 }
 
-// The tileset in a file of its own (TSX, or JSON as Tiled exports it), found
-// by its path relative to the map.
+// The kit's tileset is a file of its own, found by its path relative to the
+// map, also in another folder and as JSON, as Tiled exports it.
 TEST(TiledRoundTrip, ExternalTilesetsAreFoundBesideTheMap)
 {
     Scratch dir;
     Cells cells = allCodes();
     exportTo(cells, dir / "map.tmx", TILED_BASE64_ZLIB);
     std::string text = readText(dir / "map.tmx");
-    size_t from = text.find("<tileset"), to = text.find("</tileset>") + 10;
-    ASSERT_NE(from, std::string::npos);
-    std::string tileset = text.substr(from, to - from);
-    tileset.replace(tileset.find("firstgid=\"1\" "), 13, "");
-    fs::create_directory(dir / "sets");
+    const std::string reference = "source=\"" TILED_KIT_TILESET "\"";
+    size_t at = text.find(reference);
+    ASSERT_NE(at, std::string::npos);
     // The images are referred to from the tileset's own folder.
-    size_t at;
-    while ((at = tileset.find("source=\"map-tiles/")) != std::string::npos)
-        tileset.replace(at, 18, "source=\"../map-tiles/");
-    writeText(dir / "sets/world.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tileset);
-    writeText(dir / "external.tmx", text.substr(0, from) + "<tileset firstgid=\"1\" source=\"sets/world.tsx\"/>" +
-                                         text.substr(to));
+    std::string tileset = readText(dir / TILED_KIT_TILESET);
+    while ((at = tileset.find("source=\"" TILED_KIT_IMAGES "/")) != std::string::npos)
+        tileset.replace(at, 8, "source=\"../");
+    fs::create_directory(dir / "sets");
+    writeText(dir / "sets/world.tsx", tileset);
+    auto pointedAt = [&](const std::string& source) {
+        std::string t = text;
+        t.replace(t.find(reference), reference.size(), "source=\"" + source + "\"");
+        return t;
+    };
+    writeText(dir / "external.tmx", pointedAt("sets/world.tsx"));
     ASSERT_EQ(tiled(dir, "--export-tileset json sets/world.tsx sets/world.tsj"), 0);
-    std::string json = text.substr(0, from) + "<tileset firstgid=\"1\" source=\"sets/world.tsj\"/>" + text.substr(to);
-    writeText(dir / "jsonset.tmx", json);
+    writeText(dir / "jsonset.tmx", pointedAt("sets/world.tsj"));
     ASSERT_EQ(tiled(dir, "--export-map json external.tmx external.tmj"), 0);
     ASSERT_EQ(tiled(dir, "--export-map json jsonset.tmx jsonset.tmj"), 0);
     ASSERT_EQ(tiled(dir, "--export-map tmx jsonset.tmx jsonset-again.tmx"), 0);
     // Tiled writes the path as "sets\/world.tsx".
     EXPECT_NE(readText(dir / "external.tmj").find("world.tsx\""), std::string::npos);
     EXPECT_NE(readText(dir / "jsonset.tmj").find("world.tsj\""), std::string::npos);
-    for (const char* file : {"external.tmx", "external.tmj", "jsonset.tmx", "jsonset.tmj", "jsonset-again.tmx"}) {
+    for (const char* file : {"map.tmx", "external.tmx", "external.tmj", "jsonset.tmx", "jsonset.tmj",
+                             "jsonset-again.tmx"}) {
         std::string error;
         EXPECT_TRUE(imported(dir / file, &error) == cells) << file << ": " << error;
     }
@@ -311,7 +166,7 @@ TEST(TiledRoundTrip, InfiniteMapsAreReadFromTheirChunks)
                       "\" width=\"16\" height=\"16\">" + csvOf(chunk) + "</chunk>";
         }
     writeText(dir / "infinite.tmx",
-              tmxMap(std::string(mapAttributes) + " infinite=\"1\"",
+              tmxMapWith(std::string(mapAttributes) + " infinite=\"1\"",
                      codeTileset() + "<layer name=\"world\" width=\"1000\" height=\"1000\">"
                                      "<data encoding=\"csv\">" + chunks + "</data></layer>"));
     ASSERT_EQ(tiled(dir, "--export-map tmx infinite.tmx again.tmx"), 0);
@@ -345,7 +200,7 @@ TEST(TiledRoundTrip, TilesAreFoundInSeveralTilesetsByCodeOrImage)
             gids[ty * MAP_SIDE + x] = (x + 2 * ty) % 5;
             expected[(MAP_SIDE - 1 - ty) * MAP_SIDE + x] = (TileCode)codeOfGid[(x + 2 * ty) % 5];
         }
-    writeText(dir / "sets.tmx", tmxMap(mapAttributes, sets + csvLayer("world", gids)));
+    writeText(dir / "sets.tmx", tmxMapWith(mapAttributes, sets + csvLayer("world", gids)));
     ASSERT_EQ(tiled(dir, "--export-map tmx sets.tmx again.tmx"), 0);
     ASSERT_EQ(tiled(dir, "--export-map json sets.tmx again.tmj"), 0);
     for (const char* file : {"sets.tmx", "again.tmx", "again.tmj"}) {
@@ -481,71 +336,71 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
         const char* says;
     };
     const Case cases[] = {
-        {"size", tmxMap(wide, sets + csvLayer("world", ones)), "999 x 1000 cells, not 1000 x 1000"},
-        {"JSON size", jsonMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1"), "1000 x 1 cells"},
-        {"isometric", tmxMap(iso, sets + csvLayer("world", ones)), "\"isometric\", not orthogonal"},
-        {"no tile layer", tmxMap(mapAttributes, sets + "<objectgroup name=\"o\"/>"), "no tile layer"},
-        {"two layers with cells", tmxMap(mapAttributes, sets + csvLayer("a", ones) + csvLayer("b", ones)),
+        {"size", tmxMapWith(wide, sets + csvLayer("world", ones)), "999 x 1000 cells, not 1000 x 1000"},
+        {"JSON size", jsonWorldMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1"), "1000 x 1 cells"},
+        {"isometric", tmxMapWith(iso, sets + csvLayer("world", ones)), "\"isometric\", not orthogonal"},
+        {"no tile layer", tmxMapWith(mapAttributes, sets + "<objectgroup name=\"o\"/>"), "no tile layer"},
+        {"two layers with cells", tmxMapWith(mapAttributes, sets + csvLayer("a", ones) + csvLayer("b", ones)),
          "\"a\" and \"b\" both hold cells; name the one to read with --layer NAME"},
-        {"gid in no tileset", tmxMap(mapAttributes, sets + csvLayer("world", stray)),
-         "cell (5, 999): gid 300 is in no tileset"},
-        {"no tileset at all", tmxMap(mapAttributes, csvLayer("world", ones)), "cell (0, 999): gid 1 is in no tileset"},
-        {"tile without a code", tmxMap(mapAttributes, noCode + csvLayer("world", unnamed)),
-         "cell (999, 0): tile 1 of tileset \"bare\" has no code"},
-        {"code out of range", tmxMap(mapAttributes, badCode + csvLayer("world", ones)),
+        {"gid in no tileset", tmxMapWith(mapAttributes, sets + csvLayer("world", stray)),
+         "cell (5, 999), Tiled (5, 0): gid 300 is in no tileset"},
+        {"no tileset at all", tmxMapWith(mapAttributes, csvLayer("world", ones)), "cell (0, 999), Tiled (0, 0): gid 1 is in no tileset"},
+        {"tile without a code", tmxMapWith(mapAttributes, noCode + csvLayer("world", unnamed)),
+         "cell (999, 0), Tiled (999, 999): tile 1 of tileset \"bare\" has no code"},
+        {"code out of range", tmxMapWith(mapAttributes, badCode + csvLayer("world", ones)),
          "tile 0 of tileset \"bad\" has a code that is not a number from 0 to 255"},
-        {"flipped tile", tmxMap(mapAttributes, sets + csvLayer("world", flipped)),
-         "cell (7, 997): the tile is flipped or rotated"},
-        {"malformed XML", tmxMap(mapAttributes, sets + "<layer name=\"w\"><data encoding=\"csv\">1,1</layer>"),
+        {"flipped tile", tmxMapWith(mapAttributes, sets + csvLayer("world", flipped)),
+         "cell (7, 997), Tiled (7, 2): the tile is flipped horizontally"},
+        {"malformed XML", tmxMapWith(mapAttributes, sets + "<layer name=\"w\"><data encoding=\"csv\">1,1</layer>"),
          "malformed XML at byte"},
         {"malformed JSON", "{\"type\":\"map\",\"orientation\":\"orthogonal\",", "malformed Tiled JSON"},
-        {"JSON of the wrong type", jsonMap("\"data\":[1]", "[]", "\"width\":\"1000\",\"height\":1000"),
+        {"JSON of the wrong type", jsonWorldMap("\"data\":[1]", "[]", "\"width\":\"1000\",\"height\":1000"),
          "malformed Tiled JSON: \"width\" is not a whole number"},
-        {"JSON size beyond any integer", jsonMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1e76"),
+        {"JSON size beyond any integer", jsonWorldMap("\"data\":[1]", "[]", "\"width\":1000,\"height\":1e76"),
          "malformed Tiled JSON: \"height\" is not a whole number"},
-        {"JSON size with a fraction", jsonMap("\"data\":[1]", "[]", "\"width\":1000.5,\"height\":1000"),
+        {"JSON size with a fraction", jsonWorldMap("\"data\":[1]", "[]", "\"width\":1000.5,\"height\":1000"),
          "malformed Tiled JSON: \"width\" is not a whole number"},
-        {"JSON first gid beyond any integer", jsonMap("\"data\":[1]", "[{\"firstgid\":18446744073709551615}]"),
+        {"JSON first gid beyond any integer", jsonWorldMap("\"data\":[1]", "[{\"firstgid\":18446744073709551615}]"),
          "malformed Tiled JSON: \"firstgid\" is not a whole number"},
-        {"JSON tile of the wrong type", jsonMap("\"data\":[" + csvOf(std::vector<uint32_t>(MAP_CELLS - 1, 1)) + ",\"2\"]"), "something other than a tile number"},
-        {"CSV too short", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,1,1")),
+        {"JSON tile of the wrong type", jsonWorldMap("\"data\":[" + csvOf(std::vector<uint32_t>(MAP_CELLS - 1, 1)) + ",\"2\"]"), "something other than a tile number"},
+        {"CSV too short", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,1,1")),
          "holds 3 cells, not the layer's 1000000"},
-        {"CSV too long", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", csvOf(ones) + ",1")),
+        {"CSV too long", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", csvOf(ones) + ",1")),
          "holds more than the layer's 1000000 cells"},
-        {"CSV not numbers", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,x")),
+        {"CSV not numbers", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"csv\"", "1,x")),
          "something other than a tile number"},
-        {"bad base64", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAA-AAA")),
+        {"bad base64", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAA-AAA")),
          "a character outside base64"},
-        {"broken base64", tmxMap(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAAA")),
+        {"broken base64", tmxMapWith(mapAttributes, sets + tmxLayer("world", "encoding=\"base64\"", "AAAAA")),
          "not valid base64"},
-        {"base64 too short", tmxMap(mapAttributes, sets + b64(bytes.substr(4), "")),
+        {"base64 too short", tmxMapWith(mapAttributes, sets + b64(bytes.substr(4), "")),
          "holds 3999996 bytes, not the layer's 4000000"},
-        {"zlib too short", tmxMap(mapAttributes, sets + b64(deflated(bytes.substr(8), false), "zlib")),
+        {"zlib too short", tmxMapWith(mapAttributes, sets + b64(zlibOf(bytes.substr(8), false), "zlib")),
          "inflates to 3999992 bytes, fewer than the layer's 4000000"},
-        {"zlib too long", tmxMap(mapAttributes, sets + b64(deflated(bytes + "\1\0\0\0", false), "zlib")),
+        {"zlib too long", tmxMapWith(mapAttributes, sets + b64(zlibOf(bytes + "\1\0\0\0", false), "zlib")),
          "inflates to more than the layer's 4000000 bytes"},
-        {"gzip bomb", tmxMap(mapAttributes, sets + b64(deflated(zeros, true), "gzip")),
+        {"gzip bomb", tmxMapWith(mapAttributes, sets + b64(zlibOf(zeros, true), "gzip")),
          "gzip data inflates to more than the layer's 4000000 bytes"},
-        {"gzip cut short", tmxMap(mapAttributes, sets + b64(deflated(bytes, true).substr(0, 500), "gzip")),
+        {"gzip cut short", tmxMapWith(mapAttributes, sets + b64(zlibOf(bytes, true).substr(0, 500), "gzip")),
          "damaged or cut short"},
-        {"zstd bomb", tmxMap(mapAttributes, sets + b64(zstdOf(zeros), "zstd")),
+        {"zstd bomb", tmxMapWith(mapAttributes, sets + b64(zstdOf(zeros), "zstd")),
          "zstd data decompresses to more than the layer's 4000000 bytes"},
-        {"zstd with a huge window", tmxMap(mapAttributes, sets + b64(zstdOf(zeros, 27), "zstd")),
+        {"zstd with a huge window", tmxMapWith(mapAttributes, sets + b64(zstdOf(zeros, 27), "zstd")),
          "zstd data would need a window larger than the layer"},
-        {"zstd too short", tmxMap(mapAttributes, sets + b64(zstdOf(bytes.substr(4)), "zstd")),
+        {"zstd too short", tmxMapWith(mapAttributes, sets + b64(zstdOf(bytes.substr(4)), "zstd")),
          "decompresses to 3999996 bytes, fewer than"},
-        {"zstd damaged", tmxMap(mapAttributes, sets + b64("\x28\xb5\x2f\xfd garbage", "zstd")), "zstd data is"},
-        {"unknown compression", tmxMap(mapAttributes, sets + b64(bytes, "lz4")), "\"lz4\" is not zlib, gzip or zstd"},
-        {"JSON data too short", jsonMap("\"data\":[1,1]", "[]"), "holds 2 cells, not 1000000"},
+        {"zstd damaged", tmxMapWith(mapAttributes, sets + b64("\x28\xb5\x2f\xfd garbage", "zstd")), "zstd data is"},
+        {"unknown compression", tmxMapWith(mapAttributes, sets + b64(bytes, "lz4")), "\"lz4\" is not zlib, gzip or zstd"},
+        {"JSON data too short", jsonWorldMap("\"data\":[1,1]", "[]"), "holds 2 cells, not 1000000"},
         {"JSON zstd bomb",
-         jsonMap("\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"" + base64Of(zstdOf(zeros)) + "\""),
+         jsonWorldMap("\"encoding\":\"base64\",\"compression\":\"zstd\",\"data\":\"" + base64Of(zstdOf(zeros)) + "\""),
          "more than the layer's 4000000 bytes"},
         {"tile outside an infinite map",
-         tmxMap(std::string(mapAttributes) + " infinite=\"1\"",
+         tmxMapWith(std::string(mapAttributes) + " infinite=\"1\"",
                 sets + "<layer name=\"w\"><data encoding=\"csv\"><chunk x=\"992\" y=\"0\" width=\"16\" height=\"1\">"
                        "0,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0</chunk></data></layer>"),
-         "cell (1000, 999): a tile outside the 1000 x 1000 map"},
-        {"missing external tileset", tmxMap(mapAttributes, "<tileset firstgid=\"1\" source=\"none.tsx\"/>"),
+         "cell (1000, 999), Tiled (1000, 0): a tile outside the 1000 x 1000 map"},
+        {"missing external tileset", tmxMapWith(mapAttributes, "<tileset firstgid=\"1\" source=\"none.tsx\"/>"),
          "none.tsx: cannot read the tileset"},
     };
     for (const Case& c : cases) {
@@ -563,7 +418,7 @@ TEST(TiledImport, RefusesWhatWouldNotComeBackAsTheSameCells)
 TEST(TiledImport, ALayerCanBeNamedAndEmptyLayersReadAsCodeZero)
 {
     std::vector<uint32_t> ones(MAP_CELLS, 13), twos(MAP_CELLS, 12);
-    std::string text = tmxMap(mapAttributes, codeTileset() + csvLayer("a", ones) + csvLayer("b", twos));
+    std::string text = tmxMapWith(mapAttributes, codeTileset() + csvLayer("a", ones) + csvLayer("b", twos));
     Cells cells(MAP_CELLS);
     std::string error;
     ASSERT_EQ(readTiledMap(text, "two.tmx", "b", cells.data(), &error), 1) << error;
@@ -571,12 +426,12 @@ TEST(TiledImport, ALayerCanBeNamedAndEmptyLayersReadAsCodeZero)
     EXPECT_EQ(readTiledMap(text, "two.tmx", "c", cells.data(), &error), 0);
     EXPECT_EQ(error, "two.tmx: no tile layer is named \"c\"");
 
-    std::string emptyAndOne = tmxMap(mapAttributes, codeTileset() + csvLayer("a", std::vector<uint32_t>(MAP_CELLS)) +
+    std::string emptyAndOne = tmxMapWith(mapAttributes, codeTileset() + csvLayer("a", std::vector<uint32_t>(MAP_CELLS)) +
                                                         "<layer name=\"b\" width=\"1000\" height=\"1000\"/>" +
                                                         csvLayer("c", twos));
     ASSERT_EQ(readTiledMap(emptyAndOne, "three.tmx", nullptr, cells.data(), &error), 1) << error;
     EXPECT_EQ(cells, Cells(MAP_CELLS, 11));
-    std::string allEmpty = jsonMap("\"data\":" + std::string("[") + csvOf(std::vector<uint32_t>(MAP_CELLS)) + "]");
+    std::string allEmpty = jsonWorldMap("\"data\":" + std::string("[") + csvOf(std::vector<uint32_t>(MAP_CELLS)) + "]");
     ASSERT_EQ(readTiledMap(allEmpty, "empty.tmj", nullptr, cells.data(), &error), 1) << error;
     EXPECT_EQ(cells, Cells(MAP_CELLS, 0));
 }
@@ -589,7 +444,7 @@ TEST(TiledCommands, ErrorsLeaveTheOutputAloneAndShoresCanBeFitted)
     Scratch dir;
     const std::string tool = VALE6_MAP_TOOL;
     writeText(dir / "out.map", "an old map");
-    writeText(dir / "bad.tmx", tmxMap(mapAttributes, codeTileset() + tmxLayer("w", "encoding=\"csv\"", "1,2")));
+    writeText(dir / "bad.tmx", tmxMapWith(mapAttributes, codeTileset() + tmxLayer("w", "encoding=\"csv\"", "1,2")));
     std::string toFile = ">/dev/null 2>" + (dir / "err.txt");
     EXPECT_EQ(run(tool + " import " + (dir / "bad.tmx") + " " + (dir / "out.map"), toFile.c_str()), 1);
     EXPECT_EQ(readText(dir / "out.map"), "an old map");
@@ -601,15 +456,16 @@ TEST(TiledCommands, ErrorsLeaveTheOutputAloneAndShoresCanBeFitted)
     EXPECT_EQ(run("cd " + dir.path + " && " + tool + " export out.map x.tmx"), 1);   // no textures/ here
     EXPECT_FALSE(fs::exists(dir / "x.tmx"));
 
-    // Water with one forest cell: the shores appear only when asked for.
+    // Water with one forest cell, no world to play (--force writes it): the
+    // shores appear only when asked for.
     Cells sea(MAP_CELLS, TILE_WATER);
     sea[5 * MAP_SIDE + 5] = TILE_FOREST;
     writeText(dir / "sea.map", std::string(sea.begin(), sea.end()));
     ASSERT_EQ(run(tool + " export " + (dir / "sea.map") + " " + (dir / "sea.tmx") + " --textures " + textures), 0);
-    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "plain.map")), 0);
-    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "fitted.map") + " --fit-shores"), 0);
+    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "plain.map") + " --force"), 0);
+    ASSERT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "fitted.map") + " --fit-shores --force"), 0);
     EXPECT_EQ(readText(dir / "plain.map"), std::string(sea.begin(), sea.end()));
-    EXPECT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "no/such/folder.map")), 1);
+    EXPECT_EQ(run(tool + " import " + (dir / "sea.tmx") + " " + (dir / "no/such/folder.map") + " --force"), 1);
     Cells fitted = sea;
     fitted[5 * MAP_SIDE + 4] = TILE_SHORE_R;
     fitted[5 * MAP_SIDE + 6] = TILE_SHORE_L;

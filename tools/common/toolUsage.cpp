@@ -15,6 +15,12 @@ int printUsage(const char* text, int asked)
     return asked ? 0 : 2;
 }
 
+int badArgument(const char* tool, const char* line)
+{
+    std::fprintf(stderr, "%s: %s\n", tool, line);
+    return 2;
+}
+
 bool isVersionOption(const char* arg)
 {
     return std::strcmp(arg, "--version") == 0;

@@ -13,6 +13,10 @@ bool isHelpOption(const char* arg);
 // the exit status: 0 when asked, else 2.
 int printUsage(const char* text, int asked);
 
+// Names a bad argument on a line of its own ("vale6-map: --encoding lz4: ...")
+// before the usage follows, and returns 2.
+int badArgument(const char* tool, const char* line);
+
 // Whether arg is --version.
 bool isVersionOption(const char* arg);
 

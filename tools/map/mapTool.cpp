@@ -6,7 +6,8 @@
 //   vale6-map region FILE X Y OUT.png  the game's view around cell (X, Y),
 //                                      drawn with the cell images;
 //                                      exit status 1 when one is missing
-//   vale6-map export FILE OUT.tmx      the map as a Tiled map
+//   vale6-map export FILE OUT.tmx      the map as a Tiled map, with its kit
+//   vale6-map new OUT.tmx              a new world of water and its fixed places
 //   vale6-map import IN OUT.map        a map that Tiled wrote, as a map file
 //
 // Every failure is one line on stderr that names the file and the reason,
@@ -34,10 +35,13 @@ static const Subcommand subcommands[] = {
     {"render", "render FILE OUT.png      the whole map, one pixel per cell, places marked\n", nullptr},
     {"region", "region FILE X Y OUT.png  the game's view around cell (X, Y), with its cell images\n",
      "[--textures DIR]  the cell images (default textures/, else the installed ones)\n"},
-    {"export", "export FILE OUT.tmx      the map as a Tiled map, its images in OUT-tiles/\n",
-     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd]\n"},
+    {"export", "export FILE OUT.tmx      the map as a Tiled map, its tileset, images and coast rules beside it\n",
+     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd] [--force]\n"},
+    {"new", "new OUT.tmx              a new world: open water, the fixed places on land, the kit beside it\n",
+     "[--textures DIR] [--force]\n"},
     {"import", "import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n",
-     "[--fit-shores] [--layer NAME]\n"},
+     "[--fit-shores | --refit-shores] [--layer NAME | --flatten]\n"
+     "                 [--force] [--any-code]\n"},
 };
 
 // The usage of one subcommand, or of all of them when sub is null.
@@ -152,6 +156,8 @@ int main(int argc, char** argv)
     int status = 2;
     if (argc >= 3 && std::strcmp(sub->name, "export") == 0)
         status = exportCommand(argc - 2, argv + 2);
+    if (argc >= 3 && std::strcmp(sub->name, "new") == 0)
+        status = newMapCommand(argc - 2, argv + 2);
     if (argc >= 3 && std::strcmp(sub->name, "import") == 0)
         status = importCommand(argc - 2, argv + 2);
     return status == 2 ? usage(sub, 0) : status;

@@ -11,6 +11,7 @@
 #include "world/world.h"
 
 #include <string>
+#include <vector>
 
 // How the exported layer's cells are written, as Tiled names its layer formats.
 enum TiledEncoding {
@@ -26,30 +27,66 @@ enum TiledEncoding {
 // any other name.
 int tiledEncodingNamed(const char* name);
 
+// The kit beside every exported map, shared by all maps of its folder: the
+// tileset, its images (the catalogue's, turned upright: the game's files
+// hold them upside down), and the coast rules that Tiled's AutoMap finds
+// through rules.txt.
+#define TILED_KIT_TILESET "vale6.tsx"
+#define TILED_KIT_IMAGES "vale6-tiles"
+#define TILED_KIT_RULES "vale6-rules/shores.tmx"
+enum { TILED_TILE_PIXELS = 32 };
+
+// How an export treats an existing map at its target.
+enum { EXPORT_KEEP = 0, EXPORT_REPLACE = 1 };
+
 // Writes the 1,000,000 cells (game order, row 0 at the bottom) as a Tiled
-// map at outPath: one tile layer, one embedded tileset of 256 tiles, and the
-// fixed places as points. The tiles' images are the catalogue's images of
-// texturesFolder, turned upright and written beside the map ("world.tmx"
-// gets "world-tiles/"), so the map and its images move together. outPath is
-// replaced only once the new file is complete. Returns 1, or 0 with one line
-// in *error.
+// map at outPath: one tile layer on the kit's tileset and the fixed places
+// as points, each saying what its cell must hold. The kit is written beside
+// the file the map really lands in (outPath a link: beside its target).
+// Every image of texturesFolder is read as the game reads it and must be
+// 32 x 32. An existing map is replaced only with EXPORT_REPLACE; anything
+// else in outPath's place is never replaced (in-process callers replace by
+// default). Either the map and its whole
+// kit are written, or nothing new is left behind. Returns 1, or 0 with one
+// line in *error.
 int exportTiledMap(const TileCode* cells, const char* outPath, const char* texturesFolder,
-                   int encoding, std::string* error);
+                   int encoding, std::string* error, int replace = EXPORT_REPLACE);
+
+// The kit's parts, as text. kitCodes lists the catalogue's codes, the codes
+// cells hold (cells may be null) and the tile ids of an old kit tileset, so
+// that the maps already sharing it keep their tiles.
+std::vector<int> kitCodes(const TileCode* cells, const std::string& oldTileset);
+std::string kitTilesetText(const std::vector<int>& codes);
+std::string kitShoreRulesText(const std::vector<int>& codes);
 
 // Reads the Tiled map at path into cells (game order). layerName picks the
-// tile layer when it is not null; otherwise the one tile layer that holds
-// cells is used. Returns 1, or 0 with one line in *error naming the file
-// and, where there is one, the cell in game coordinates.
-int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error);
+// tile layer when it is not null; flatten merges the visible tile layers
+// instead, a cell of a higher layer covering the one below; otherwise the one
+// tile layer that holds cells is used. The file must be a regular file of at
+// most 64 MiB. Returns 1, or 0 with one line in *error naming the file and,
+// where there is one, the cell in both the game's and Tiled's coordinates.
+int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error,
+                   int flatten = 0);
 
 // The same for a map already in memory; path names it in errors and is where
 // external tilesets are looked for.
 int readTiledMap(const std::string& text, const char* path, const char* layerName,
-                 TileCode* cells, std::string* error);
+                 TileCode* cells, std::string* error, int flatten = 0);
 
-// The commands `vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E]`
-// and `vale6-map import IN OUT.map [--fit-shores] [--layer NAME]`, given the
+// Game cell (x, y) as an author finds it in both systems:
+// "cell (20, 989), Tiled (20, 10)".
+std::string tiledCellName(int x, int y);
+
+// The commands `vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E]
+// [--force]`, `vale6-map new OUT.tmx [--textures DIR] [--force]` and
+// `vale6-map import IN OUT.map [options]` (tiledImportCommand.cpp), given the
 // arguments after the command's name. Return the exit status: 0, 1 after an
-// error line, or 2 for arguments they do not take.
+// error line, or 2 for arguments they do not take (after a line naming the
+// argument, where there is one).
 int exportCommand(int argc, char** argv);
+int newMapCommand(int argc, char** argv);
 int importCommand(int argc, char** argv);
+
+// The cells of a new world: open water, with every fixed place on a cell
+// that holds what it must.
+std::vector<TileCode> newWorldCells();

@@ -1,7 +1,9 @@
-// The map tool's two Tiled commands, from their arguments to their exit
-// status: export a map file as a Tiled map, and import one back.
+// The map tool's Tiled commands, from their arguments to their exit status:
+// export a map file as a Tiled map and start a new world (the import back is
+// tiledImportCommand.cpp).
 #include "tiled.h"
 #include "toolFiles.h"
+#include "toolUsage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,63 +15,83 @@ static int failed(const std::string& error)
     return 1;
 }
 
-// vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E]
+// The options export and new share: --textures DIR, --force, and for export
+// --encoding E.
+struct ExportOptions {
+    std::string textures = defaultTextureFolder();
+    int encoding = TILED_CSV;
+    int replace = EXPORT_KEEP;
+};
+
+// Reads the options from argv[first]; 0, or 2 after a line naming what is
+// wrong.
+static int readExportOptions(int argc, char** argv, int first, bool encodings, ExportOptions* options)
+{
+    for (int a = first; a < argc; ++a) {
+        std::string option = argv[a];
+        if (option == "--force") {
+            options->replace = EXPORT_REPLACE;
+            continue;
+        }
+        bool takesValue = option == "--textures" || (encodings && option == "--encoding");
+        if (!takesValue)
+            return badArgument("vale6-map", (option + ": not an option of this command").c_str());
+        if (a + 1 >= argc)
+            return badArgument("vale6-map", (option + ": needs a value").c_str());
+        const char* value = argv[++a];
+        if (option == "--textures")
+            options->textures = value;
+        else if (tiledEncodingNamed(value) >= 0)
+            options->encoding = tiledEncodingNamed(value);
+        else
+            return badArgument("vale6-map", ("--encoding " + std::string(value) +
+                                             ": not one of csv, xml, base64, zlib, gzip, zstd").c_str());
+    }
+    return 0;
+}
+
+static int exportCells(const TileCode* cells, const char* outPath, const ExportOptions& options)
+{
+    std::string error;
+    return exportTiledMap(cells, outPath, options.textures.c_str(), options.encoding, &error, options.replace) ? 0
+                                                                                                     : failed(error);
+}
+
+// vale6-map export FILE OUT.tmx [--textures DIR] [--encoding E] [--force]
 int exportCommand(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    std::string defaultTextures = defaultTextureFolder();
-    const char* textures = defaultTextures.c_str();
-    int encoding = TILED_CSV;
-    for (int a = 2; a < argc; a += 2) {
-        if (a + 1 >= argc)
-            return 2;
-        if (std::strcmp(argv[a], "--textures") == 0)
-            textures = argv[a + 1];
-        else if (std::strcmp(argv[a], "--encoding") == 0 && tiledEncodingNamed(argv[a + 1]) >= 0)
-            encoding = tiledEncodingNamed(argv[a + 1]);
-        else
-            return 2;
-    }
-    std::FILE* f = std::fopen(argv[0], "rb");
-    if (!f)
-        return failed(std::string(argv[0]) + ": cannot open the map");
-    std::fclose(f);
-    loadMap(argv[0]);   // as the game loads it, short files and all
-    std::string error;
-    return exportTiledMap(mapTiles, argv[1], textures, encoding, &error) ? 0 : failed(error);
+    ExportOptions options;
+    if (readExportOptions(argc, argv, 2, true, &options))
+        return 2;
+    // As the game loads it, short files and all.
+    std::string why = readMapFile(argv[0]);
+    if (!why.empty())
+        return failed(std::string(argv[0]) + ": cannot read the map: " + why);
+    return exportCells(mapTiles, argv[1], options);
 }
 
-// vale6-map import IN OUT.map [--fit-shores] [--layer NAME]
-int importCommand(int argc, char** argv)
+std::vector<TileCode> newWorldCells()
 {
-    if (argc < 2)
-        return 2;
-    const char* layer = nullptr;
-    int fitShores = 0;
-    for (int a = 2; a < argc; ++a) {
-        if (std::strcmp(argv[a], "--fit-shores") == 0)
-            fitShores = 1;
-        else if (std::strcmp(argv[a], "--layer") == 0 && a + 1 < argc)
-            layer = argv[++a];
-        else
-            return 2;
-    }
-    std::vector<TileCode> cells(MAP_CELLS);
-    std::string error;
-    if (!importTiledMap(argv[0], layer, cells.data(), &error))
-        return failed(error);
-
-    // Into the game's map store, so that the whole-map shore fit of the
-    // editor's 's' and the game's own save do the rest.
+    static const TileCode codeFor[] = {TILE_PLAIN1, TILE_TOWN, TILE_CASTLE, TILE_PLAIN1};   // by place kind
     releaseMap();
     newMap();
-    std::memcpy(mapTiles, cells.data(), MAP_CELLS);
-    if (fitShores)
-        fitMapShores();
-    // The save says why on a line of its own when it fails, and leaves the
-    // old file as it was.
-    if (!saveMap(argv[1]))
-        return failed(std::string(argv[1]) + ": the map was not saved");
-    return 0;
+    std::memset(mapTiles, TILE_WATER, MAP_CELLS);
+    for (const FixedPlace& p : fixedPlaces)
+        mapTiles[p.y * MAP_SIDE + p.x] = codeFor[p.kind];
+    // Their coasts, as AutoMap would draw them.
+    refitMapShores();
+    return std::vector<TileCode>(mapTiles, mapTiles + MAP_CELLS);
+}
+
+// vale6-map new OUT.tmx [--textures DIR] [--force]
+int newMapCommand(int argc, char** argv)
+{
+    if (argc < 1)
+        return 2;
+    ExportOptions options;
+    if (readExportOptions(argc, argv, 1, false, &options))
+        return 2;
+    return exportCells(newWorldCells().data(), argv[0], options);
 }

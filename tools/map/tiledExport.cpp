@@ -1,20 +1,24 @@
-// A map file as a Tiled map: one tile layer, one tileset of 256 tiles (one a
-// code), and the fixed places as points.
+// A map file as a Tiled map: one tile layer on the kit's tileset, and the
+// fixed places as points; the kit beside it.
 #include "mapTool.h"
 #include "tiled.h"
+#include "tiledXml.h"
+#include "toolFiles.h"
 
 #include <openssl/evp.h>
-#include <pugixml.hpp>
 #include <zlib.h>
 #include <zstd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-enum { TILE_PIXELS = 32 };
+enum { TILE_PIXELS = TILED_TILE_PIXELS };
 
 int tiledEncodingNamed(const char* name)
 {
@@ -23,45 +27,6 @@ int tiledEncodingNamed(const char* name)
         if (std::strcmp(name, names[k]) == 0)
             return k;
     return -1;
-}
-
-static void addProperty(pugi::xml_node properties, const char* name, const char* type,
-                        const char* value)
-{
-    pugi::xml_node p = properties.append_child("property");
-    p.append_attribute("name") = name;
-    if (type)
-        p.append_attribute("type") = type;
-    p.append_attribute("value") = value;
-}
-
-static void addTileset(pugi::xml_node map, const std::string& imageFolder)
-{
-    pugi::xml_node set = map.append_child("tileset");
-    set.append_attribute("firstgid") = 1;
-    set.append_attribute("name") = "vale6";
-    set.append_attribute("tilewidth") = TILE_PIXELS;
-    set.append_attribute("tileheight") = TILE_PIXELS;
-    set.append_attribute("tilecount") = 256;
-    set.append_attribute("columns") = 0;
-    pugi::xml_node grid = set.append_child("grid");
-    grid.append_attribute("orientation") = "orthogonal";
-    grid.append_attribute("width") = 1;
-    grid.append_attribute("height") = 1;
-    for (int code = 0; code < 256; ++code) {
-        pugi::xml_node tile = set.append_child("tile");
-        tile.append_attribute("id") = code;
-        pugi::xml_node properties = tile.append_child("properties");
-        std::string name = code < TILE_CATALOGUE_SIZE ? tileCatalogue[code].name : "code " + std::to_string(code);
-        addProperty(properties, "code", "int", std::to_string(code).c_str());
-        addProperty(properties, "land", "bool", isLand(code) ? "true" : "false");
-        addProperty(properties, "name", nullptr, name.c_str());
-        addProperty(properties, "walkable", "bool", isWalkable(code) ? "true" : "false");
-        pugi::xml_node image = tile.append_child("image");
-        image.append_attribute("width") = TILE_PIXELS;
-        image.append_attribute("height") = TILE_PIXELS;
-        image.append_attribute("source") = (imageFolder + tileImageFile(code)).c_str();
-    }
 }
 
 // The gids in Tiled's order: top row first.
@@ -166,6 +131,18 @@ static bool addLayer(pugi::xml_node map, const TileCode* cells, int encoding)
     return true;
 }
 
+// What each fixed place's cell must hold, as the points say it to an author.
+static const char* mustHoldText(int kind)
+{
+    switch (kind) {
+    case PLACE_PLAIN: return "plain (code 12 or 13)";
+    case PLACE_TOWN: return "town (code 14)";
+    case PLACE_CASTLE: return "castle (code 15)";
+    case PLACE_WALKABLE: return "walkable land (code 11 or above)";
+    }
+    return "";
+}
+
 static void addPlaces(pugi::xml_node map)
 {
     pugi::xml_node group = map.append_child("objectgroup");
@@ -179,79 +156,238 @@ static void addPlaces(pugi::xml_node map)
         // The middle of the cell, in pixels from the top left corner.
         object.append_attribute("x") = p.x * TILE_PIXELS + TILE_PIXELS / 2;
         object.append_attribute("y") = (MAP_SIDE - 1 - p.y) * TILE_PIXELS + TILE_PIXELS / 2;
+        pugi::xml_node properties = object.append_child("properties");
+        std::string cell = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+        addTiledProperty(properties, "game cell", nullptr, cell.c_str());
+        addTiledProperty(properties, "must hold", nullptr, mustHoldText(p.kind));
         object.append_child("point");
     }
 }
 
-// The tile images beside the map: "world.tmx" keeps them in "world-tiles/".
-// The game's files hold each image upside down (its loader puts a file's top
-// row at a cell's lower edge), and Tiled draws a file as it is, so the
-// copies are turned upright: a shore piece shows its land on the side the
-// game shows it.
-static int writeTileImages(const char* outPath, const char* texturesFolder, std::string* folder,
-                           std::string* error)
+static bool mapText(const TileCode* cells, int encoding, std::string* text)
 {
-    fs::path map(outPath);
-    std::string name = map.stem().string() + "-tiles";
-    fs::path images = map.parent_path() / name;
+    pugi::xml_document doc;
+    pugi::xml_node map = addTiledMap(doc, MAP_SIDE, MAP_SIDE, 3, FIXED_PLACE_COUNT + 1);
+    pugi::xml_node set = map.append_child("tileset");
+    set.append_attribute("firstgid") = 1;
+    set.append_attribute("source") = TILED_KIT_TILESET;
+    if (!addLayer(map, cells, encoding))
+        return false;
+    addPlaces(map);
+    *text = xmlTextOf(doc);
+    return true;
+}
+
+//------------------------------------------------------------------------------
+// The images, read as the game reads them.
+//------------------------------------------------------------------------------
+
+// The image's size from its PNG header, read before the image library is
+// asked for the pixels, so that an image of the wrong size costs nothing.
+static bool pngSizeOf(const std::string& path, long* width, long* height, std::string* error)
+{
+    std::string why = checkInputFile(path.c_str(), TOOL_IMAGE_MAX_BYTES);
+    int fd = why.empty() ? openRegularFile(path.c_str()) : -1;
+    if (fd < 0) {
+        *error = path + ": " + (why.empty() ? "cannot be opened" : why);
+        return false;
+    }
+    unsigned char head[24];
+    ssize_t n = pread(fd, head, sizeof head, 0);
+    close(fd);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != (ssize_t)sizeof head || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        *error = path + ": not an image the game loads (not a PNG)";
+        return false;
+    }
+    auto word = [&](int at) { return (long)head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+    *width = word(16);
+    *height = word(20);
+    return true;
+}
+
+// The image of path as the game's loader reads it, turned upright for Tiled,
+// which draws a file's top row at the top.
+static bool readTileImage(const std::string& path, Picture* upright, std::string* error)
+{
+    long w, h;
+    if (!pngSizeOf(path, &w, &h, error))
+        return false;
+    if (w != TILE_PIXELS || h != TILE_PIXELS) {
+        *error = path + ": the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, not 32 x 32";
+        return false;
+    }
+    Picture file;
+    std::string why = readGameImage(path, file);
+    if (!why.empty() || file.width != TILE_PIXELS || file.height != TILE_PIXELS) {
+        *error = path + ": " + (why.empty() ? "not an image the game loads" : why);
+        return false;
+    }
+    *upright = flipPicture(file);
+    return true;
+}
+
+//------------------------------------------------------------------------------
+// Writing the map and its kit: everything is read and made first, so that a
+// refusal writes nothing; a write that fails takes back what this export
+// created.
+//------------------------------------------------------------------------------
+
+// Where a path really leads: the links followed, as replaceFileSafely does.
+static fs::path realTarget(const fs::path& path)
+{
+    fs::path at = path;
     std::error_code e;
-    fs::create_directories(images, e);
-    for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
-        std::string from = std::string(texturesFolder) + "/" + tileImageFile(code);
-        std::string to = (images / tileImageFile(code)).string();
-        Picture p;
-        if (!readImageFile(from, p)) {
-            *error = from + ": cannot read the tile image (give the images' folder with --textures DIR)";
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, e)); ++hops) {
+        fs::path to = fs::read_symlink(at, e);
+        if (e)
+            break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return at;
+}
+
+// A small text file the export reads back (an old kit tileset, rules.txt);
+// "" when there is none. false when something other than a regular file is
+// in its place.
+static bool readKitFile(const fs::path& path, std::string* text, std::string* error)
+{
+    text->clear();
+    std::error_code e;
+    if (!fs::exists(fs::symlink_status(path, e)))
+        return true;
+    std::string why = checkInputFile(path.c_str(), 16 << 20);
+    if (!why.empty()) {
+        *error = path.string() + ": " + why;
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+namespace {
+
+// What one export has created so far, removed again unless it completes.
+struct Written {
+    std::vector<fs::path> created;
+    bool done = false;
+    ~Written()
+    {
+        if (done)
+            return;
+        std::error_code e;
+        for (auto p = created.rbegin(); p != created.rend(); ++p)
+            fs::remove(*p, e);
+    }
+    bool isNew(const fs::path& path)
+    {
+        std::error_code e;
+        return !fs::exists(fs::symlink_status(path, e));
+    }
+    bool folder(const fs::path& path, std::string* error)
+    {
+        bool fresh = isNew(path);
+        std::error_code e;
+        fs::create_directory(path, e);
+        if (e || !fs::is_directory(path, e)) {
+            *error = path.string() + ": cannot make the folder" + (e ? ": " + e.message() : "");
+            return false;
+        }
+        if (fresh)
+            created.push_back(path);
+        return true;
+    }
+    bool file(const fs::path& path, const std::string& bytes, std::string* error)
+    {
+        fs::path real = realTarget(path);
+        bool fresh = isNew(real);
+        if (const char* why = replaceFileSafely(path.c_str(), bytes.data(), bytes.size())) {
+            *error = path.string() + ": cannot write: " + why;
+            return false;
+        }
+        if (fresh)
+            created.push_back(real);
+        return true;
+    }
+    bool image(const fs::path& path, const Picture& p, std::string* error)
+    {
+        std::vector<unsigned char> png = pngBytes(p);
+        return file(path, std::string(png.begin(), png.end()), error);
+    }
+};
+
+}   // namespace
+
+// rules.txt names the coast rules; lines an author added stay.
+static std::string rulesListText(const std::string& old)
+{
+    if (old.find(TILED_KIT_RULES) != std::string::npos)
+        return old;
+    std::string text = old;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    if (text.empty())
+        text = "# Tiled's AutoMap rules for the maps of this folder; the coasts follow the land.\n";
+    return text + TILED_KIT_RULES "\n";
+}
+
+int exportTiledMap(const TileCode* cells, const char* outPath, const char* texturesFolder,
+                   int encoding, std::string* error, int replace)
+{
+    fs::path target = realTarget(outPath);
+    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code e;
+    fs::file_status status = fs::symlink_status(target, e);
+    if (fs::exists(status)) {
+        if (fs::is_directory(status)) {
+            *error = std::string(outPath) + ": is a folder";
             return 0;
         }
-        if (!writePicture(flipPicture(p), to).empty()) {
-            *error = to + ": cannot write the tile image";
+        if (!fs::is_regular_file(status)) {
+            *error = std::string(outPath) + ": is not a regular file, and is never replaced";
+            return 0;
+        }
+        if (replace != EXPORT_REPLACE) {
+            *error = std::string(outPath) + ": exists already; give --force to replace it";
             return 0;
         }
     }
-    *folder = name + "/";
-    return 1;
-}
-
-struct StringWriter : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override { text.append((const char*)data, size); }
-};
-
-int exportTiledMap(const TileCode* cells, const char* outPath, const char* texturesFolder,
-                   int encoding, std::string* error)
-{
-    std::string imageFolder;
-    if (!writeTileImages(outPath, texturesFolder, &imageFolder, error))
+    if (!fs::is_directory(folder, e)) {
+        *error = std::string(outPath) + ": there is no folder " + folder.string();
         return 0;
+    }
 
-    pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node map = doc.append_child("map");
-    map.append_attribute("version") = "1.8";
-    map.append_attribute("orientation") = "orthogonal";
-    map.append_attribute("renderorder") = "right-down";
-    map.append_attribute("width") = MAP_SIDE;
-    map.append_attribute("height") = MAP_SIDE;
-    map.append_attribute("tilewidth") = TILE_PIXELS;
-    map.append_attribute("tileheight") = TILE_PIXELS;
-    map.append_attribute("infinite") = 0;
-    map.append_attribute("nextlayerid") = 3;
-    map.append_attribute("nextobjectid") = FIXED_PLACE_COUNT + 1;
-    addTileset(map, imageFolder);
-    if (!addLayer(map, cells, encoding)) {
+    Picture images[TILE_CATALOGUE_SIZE];
+    for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
+        if (!readTileImage(std::string(texturesFolder) + "/" + tileImageFile(code), &images[code], error))
+            return 0;
+    std::string oldTileset, oldRules;
+    if (!readKitFile(folder / TILED_KIT_TILESET, &oldTileset, error) ||
+        !readKitFile(folder / "rules.txt", &oldRules, error))
+        return 0;
+    std::vector<int> codes = kitCodes(cells, oldTileset);
+    std::string map;
+    if (!mapText(cells, encoding, &map)) {
         *error = std::string(outPath) + ": the layer's cells could not be compressed";
         return 0;
     }
-    addPlaces(map);
 
-    StringWriter out;
-    doc.save(out, " ", pugi::format_indent);
-    if (const char* why = replaceFileSafely(outPath, out.text.data(), out.text.size())) {
-        *error = std::string(outPath) + ": cannot write: " + why;
+    Written written;
+    if (!written.folder(folder / TILED_KIT_IMAGES, error))
         return 0;
-    }
+    for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
+        if (!written.image(folder / TILED_KIT_IMAGES / tileImageFile(code), images[code], error))
+            return 0;
+    fs::path rules = folder / TILED_KIT_RULES;
+    if (!written.file(folder / TILED_KIT_TILESET, kitTilesetText(codes), error) ||
+        !written.folder(rules.parent_path(), error) ||
+        !written.file(rules, kitShoreRulesText(codes), error) ||
+        !written.file(folder / "rules.txt", rulesListText(oldRules), error) ||
+        !written.file(outPath, map, error))
+        return 0;
+    written.done = true;
     return 1;
 }

@@ -1,0 +1,98 @@
+// The page around the game's canvas: it scales the canvas to the window,
+// shows the game's console lines, says plainly when there is no WebGL,
+// offers to start again after the quit key, and on the editor's page
+// downloads, opens and resets the player's world.
+(function () {
+  var program = document.body.dataset.program;
+  var canvas = document.getElementById('canvas');
+  var panel = document.getElementById('console');
+  var notice = document.getElementById('notice');
+
+  // The game's console lines, in the panel and in the browser's console.
+  function show(line) {
+    panel.textContent += line + '\n';
+    panel.scrollTop = panel.scrollHeight;
+    console.log(line);
+  }
+
+  function tell(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  // Whole or fractional steps of 640 x 480, whatever fits the space left.
+  function fit() {
+    var box = document.getElementById('screen');
+    var scale = Math.min(box.clientWidth / 640, box.clientHeight / 480);
+    if (!(scale > 0)) scale = 1;
+    canvas.style.width = 640 * scale + 'px';
+    canvas.style.height = 480 * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  var probe = document.createElement('canvas');
+  if (!(probe.getContext('webgl') || probe.getContext('experimental-webgl'))) {
+    tell('This browser cannot show Vale-6: it has no WebGL, or WebGL is switched off. ' +
+         'Switch on hardware acceleration or WebGL in the browser\'s settings, or try another browser.');
+    return;
+  }
+
+  window.Module = {
+    canvas: canvas,
+    print: show,
+    // The runtime's own remarks are for developers: the browser's console only.
+    printErr: function (line) { console.warn(line); },
+    frames: 0,
+    postMainLoop: function () {
+      Module.frames += 1;
+      if (Module.frames === 1) Module.firstFrameMs = performance.now();
+    },
+    onGameEnd: function () {
+      var again = document.getElementById('again');
+      again.hidden = false;
+      again.focus();
+    }
+  };
+  // The picture never scrolls the page, nor opens a menu.
+  canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  document.getElementById('again').addEventListener('click', function () { location.reload(); });
+
+  if (program !== 'vale6-editor') {
+    document.querySelectorAll('.editor').forEach(function (button) { button.remove(); });
+  } else {
+    document.getElementById('download').addEventListener('click', function () {
+      var blob = new Blob([Module.worldBytes()], { type: 'application/octet-stream' });
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = 'mymap.map';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    });
+    var chooser = document.getElementById('openFile');
+    document.getElementById('open').addEventListener('click', function () { chooser.click(); });
+    chooser.addEventListener('change', function () {
+      var file = chooser.files[0];
+      if (!file) return;
+      file.arrayBuffer().then(function (buffer) {
+        Module.openMap(new Uint8Array(buffer));
+        chooser.value = '';
+        canvas.focus();
+      });
+    });
+    document.getElementById('shipped').addEventListener('click', function () {
+      Module.forgetWorld(function () { location.reload(); });
+    });
+  }
+
+  // The images and the shipped map, then the program, in this order.
+  ['vale6-data.js', program + '.js'].forEach(function (name) {
+    var script = document.createElement('script');
+    script.src = name;
+    script.async = false;
+    document.body.appendChild(script);
+  });
+  canvas.focus();
+})();

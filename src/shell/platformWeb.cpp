@@ -1,0 +1,78 @@
+// The browser platform: emscripten's GLUT on the page's canvas, frames on
+// the browser's animation frames, the player's world in the browser's own
+// storage. The page (site/) mounts that storage before the game starts and
+// corrects the few places where emscripten's GLUT hands the callbacks other
+// values than freeglut does.
+#include "render/render.h"
+#include "shell/platform.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+#include <GL/glut.h>
+#include <emscripten.h>
+
+#include <ctime>
+
+static int glutElapsedMs()
+{
+    return glutGet(GLUT_ELAPSED_TIME);
+}
+
+static void glutWithdrawArrowKeys()
+{
+    glutSpecialFunc(nullptr);
+}
+
+// The saved file is in the page's memory; the page copies it into the
+// browser's storage, which finishes later and reports back if it fails.
+static void keepInBrowserStorage(const char* path)
+{
+    EM_ASM({ Module.keepWorld(UTF8ToString($0)); }, path);
+}
+
+Platform platform = {glutElapsedMs, glutWithdrawArrowKeys, keepInBrowserStorage};
+
+void startWindowSystem(int* argc, char** argv)
+{
+    glutInit(argc, argv);
+}
+
+// The page itself names the window and carries the icon.
+void describeWindow(const char*)
+{
+}
+
+// The page's address may fix the seed (?seed=N), so that a game can be
+// replayed; otherwise the calendar time, as on the desktop.
+uint32_t startSeed()
+{
+    double seed = EM_ASM_DOUBLE({
+        var given = new URLSearchParams(location.search).get('seed');
+        return given !== null && /^[0-9]+$/.test(given) ? Number(given) % 4294967296 : -1;
+    });
+    return seed >= 0 ? (uint32_t)seed : (uint32_t)std::time(nullptr);
+}
+
+// GLUT's idle callback would run frames on timers as well; the browser's
+// animation frames are the one clock of the page.
+void runMainLoop()
+{
+    glutIdleFunc(nullptr);
+    emscripten_set_main_loop(onDisplay, 0, 1);
+}
+
+extern "C" {
+
+// "Open map…": the chosen file, written into the page's memory at path,
+// becomes the map by the game's own rule for short and long files.
+EMSCRIPTEN_KEEPALIVE void webOpenMap(const char* path)
+{
+    loadMap(path);
+}
+
+// The browser's storage refused a saved file: the game's own line.
+EMSCRIPTEN_KEEPALIVE void webReportNotKept(const char* path, const char* reason)
+{
+    reportNotSaved(path, reason);
+}
+}
