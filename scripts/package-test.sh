@@ -182,7 +182,7 @@ asUser() {
 # copyTree FROM ROOT FOLDER: the source tree FROM as ./package copies it.
 copyTree() {
   mkdir -p "$2$3"
-  (cd "$1" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -C "$2$3" -xf -
+  "$1/scripts/source-tree.sh" | tar -C "$2$3" -xf -
 }
 copyPlayerScripts() {
   mkdir -p "$1/tmp/package-test"

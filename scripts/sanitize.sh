@@ -42,15 +42,20 @@ LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-# The soak plays 40,000 events a build here rather than 100,000, and the
-# crash test kills the editor 100 times rather than 220: each event and each
-# kill is checked the same, and the plain build's run covers the long ones.
+# The soak plays 40,000 events a build here rather than 100,000, the crash
+# test kills the editor 100 times rather than 220, and the concurrent saves
+# make 50 rounds rather than 200: each event, kill and save is checked the
+# same, and the plain build's run covers the long ones.
 VALE6_SOAK_EVENTS=${VALE6_SOAK_EVENTS:-40000}
 VALE6_CRASH_KILLS=${VALE6_CRASH_KILLS:-100}
-export VALE6_SOAK_EVENTS VALE6_CRASH_KILLS
+VALE6_SAVES_ROUNDS=${VALE6_SAVES_ROUNDS:-50}
+export VALE6_SOAK_EVENTS VALE6_CRASH_KILLS VALE6_SAVES_ROUNDS
 
+# The browser tests check the emscripten build, which no sanitizer sees;
+# the plain run has them.
 status=0
-ctest --test-dir build-asan --output-on-failure -j "$jobs" "$@" || status=$?
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^webTests$' "$@" || status=$?
+
 
 found=$(find "$reports" -type f | sort)
 if [ -n "$found" ]; then

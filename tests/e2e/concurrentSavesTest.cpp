@@ -5,7 +5,9 @@
 // of the maps that were saved, whole, and no temporary file may be left.
 //
 // The maps come from a seed, fixed unless VALE6_SAVES_SEED gives another,
-// so that a failing run can be repeated.
+// so that a failing run can be repeated. VALE6_SAVES_ROUNDS=n makes each
+// editor save n times and each import loop run 3n/4 times (the sanitizer run
+// plays fewer rounds, each checked the same).
 #include "gameProcess.h"
 #include "gameRuns.h"
 #include "testGame.h"
@@ -15,6 +17,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -30,6 +33,13 @@ unsigned seedOfRun()
     unsigned seed = given ? (unsigned)std::strtoul(given, nullptr, 10) : 20261224u;
     std::printf("seed %u (VALE6_SAVES_SEED=%u repeats this run)\n", seed, seed);
     return seed;
+}
+
+int savesPerEditor()
+{
+    const char* given = std::getenv("VALE6_SAVES_ROUNDS");
+    long rounds = given && *given ? std::strtol(given, nullptr, 10) : 200;
+    return (int)std::max(10L, rounds);
 }
 
 // A map of walkable ground codes, different from any other the seed makes
@@ -95,7 +105,7 @@ TEST(ConcurrentSaves, TwoEditorsSavingOneMapTwoHundredTimesEachAllSucceed)
     ASSERT_TRUE(startGame(second, editorPath(), folder));
     // The first saves a new empty map, the second the map it loaded.
     sendKey(first, XK_m, ShiftMask);
-    const int SAVES = 200;
+    const int SAVES = savesPerEditor();
     // Both queues are filled in turns, a few saves at a time, so that the
     // two editors save through the same stretch of time.
     for (int done = 0; done < SAVES; done += 10)
@@ -126,7 +136,7 @@ TEST(ConcurrentSaves, ThreeImportsIntoOneFileAllSucceed)
 {
     std::mt19937 rng(seedOfRun());
     std::string folder = makeWorkFolder("concurrent-imports");
-    const int IMPORTERS = 3, IMPORTS = 150;
+    const int IMPORTERS = 3, IMPORTS = savesPerEditor() * 3 / 4;
     std::vector<std::vector<uint8_t>> maps;
     // The export's kit beside the maps, shared by all three.
     std::vector<std::string> known = {"out.map", "rules.txt", "vale6-rules", "vale6-tiles", "vale6.tsx"};
