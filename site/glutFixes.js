@@ -7,8 +7,10 @@
 //     Ctrl a letter gives its control code (Ctrl+A is 1);
 //   - a wheel notch is a press and a release of button 3 (up) or 4 (down);
 //   - the game takes the keyboard only while its canvas has the focus.
-// A callback that ends the game (the quit key calls exit) stops the frames;
-// the page then offers to start again.
+// A callback that ends the game (the quit key calls exit) stops the frames
+// and the input at once. The game's exit lines come when the runtime really
+// ends, which may be a moment later (a timer of the runtime's may still be
+// due); the page offers to start again then (Module.onExit).
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   function call(pointer, args) {
@@ -19,7 +21,6 @@ Module.preRun.push(function () {
       if (!(e instanceof ExitStatus)) throw e;
       Module.gameEnded = true;
       Browser.mainLoop.pause();
-      if (Module.onGameEnd) Module.onGameEnd(e.status);
     }
   }
   function pointerX() { return Math.floor(Browser.mouseX); }

@@ -48,7 +48,8 @@
       Module.frames += 1;
       if (Module.frames === 1) Module.firstFrameMs = performance.now();
     },
-    onGameEnd: function () {
+    // The runtime has ended, after the game's exit lines.
+    onExit: function () {
       var again = document.getElementById('again');
       again.hidden = false;
       again.focus();
