@@ -51,11 +51,10 @@ VALE6_CRASH_KILLS=${VALE6_CRASH_KILLS:-100}
 VALE6_SAVES_ROUNDS=${VALE6_SAVES_ROUNDS:-50}
 export VALE6_SOAK_EVENTS VALE6_CRASH_KILLS VALE6_SAVES_ROUNDS
 
-# The browser tests check the emscripten build, which no sanitizer sees;
-# the plain run has them.
+# Tests labelled "unsanitized" run nothing of this build (the browser build,
+# a copy of the tree, the configured data files): the plain run has them.
 status=0
-ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^webTests$' "$@" || status=$?
-
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE unsanitized "$@" || status=$?
 
 found=$(find "$reports" -type f | sort)
 if [ -n "$found" ]; then

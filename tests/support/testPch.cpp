@@ -1,0 +1,1 @@
+// The object the test programs' precompiled header (testPch.h) is built for.
