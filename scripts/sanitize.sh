@@ -43,11 +43,14 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # The soak plays 40,000 events a build here rather than 100,000, the crash
-# test kills the editor 100 times rather than 220, and the concurrent saves
+# test kills the editor 40 times rather than 220, and the concurrent saves
 # make 50 rounds rather than 200: each event, kill and save is checked the
-# same, and the plain build's run covers the long ones.
+# same, and the plain build's run covers the long ones. The crash test's
+# starts all run the same edits and saves, and only the moment of the kill
+# differs, which matters to the file but not to the sanitizers; each start
+# costs three times as much here.
 VALE6_SOAK_EVENTS=${VALE6_SOAK_EVENTS:-40000}
-VALE6_CRASH_KILLS=${VALE6_CRASH_KILLS:-100}
+VALE6_CRASH_KILLS=${VALE6_CRASH_KILLS:-40}
 VALE6_SAVES_ROUNDS=${VALE6_SAVES_ROUNDS:-50}
 export VALE6_SOAK_EVENTS VALE6_CRASH_KILLS VALE6_SAVES_ROUNDS
 
