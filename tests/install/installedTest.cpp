@@ -319,11 +319,17 @@ TEST_F(Player, NoFolderForTheWorldStopsTheEditorAndTheGamePlaysTheShippedWorld)
 
 // Without HOME the home comes from the password database: the user nobody's
 // is /nonexistent, which cannot be made. A user the database does not know
-// has no home at all.
+// has no home at all. The other users run a copy of the installation that
+// they can reach, wherever the build itself lies (a clone in a private
+// folder is out of their reach).
 TEST_F(Player, WithoutHomeThePasswordDatabaseGivesTheHome)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can run the commands as other users";
+    std::string installed = base + "/prefix";
+    fs::copy(::installed, installed, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::permissions(base, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    std::string gameCommand = installed + "/bin/vale6", editorCommand = installed + "/bin/vale6-editor";
     struct Case {
         uid_t user;
         std::string line;
