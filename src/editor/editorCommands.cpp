@@ -55,8 +55,8 @@ void runEditorKey(unsigned char key)
         newMap();
         break;
     case 'S':
-        if (saveMap("mymap.map"))
-            platform.keepSavedFile("mymap.map");
+        if (saveMap(mapFileName))
+            platform.keepSavedFile(mapFileName);
         break;
     case '[':
         stepCursorCell(-1);

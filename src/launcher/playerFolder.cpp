@@ -1,5 +1,6 @@
 // The player's folder: where it is, and what the first start puts in it.
 #include "launcher.h"
+#include "world/fileBytes.h"
 #include "world/temporaryFiles.h"
 
 #include <cerrno>
@@ -92,21 +93,12 @@ static int copyAll(int from, int to)
 {
     char buffer[65536];
     for (;;) {
-        ssize_t got = read(from, buffer, sizeof buffer);
-        if (got == 0)
-            return 1;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        int error;
+        size_t got = readAll(from, buffer, sizeof buffer, &error);
+        if (error || (got && writeAll(to, buffer, got)))
             return 0;
-        }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t wrote = write(to, buffer + done, (size_t)(got - done));
-            if (wrote < 0 && errno != EINTR)
-                return 0;
-            if (wrote > 0)
-                done += wrote;
-        }
+        if (got < sizeof buffer)
+            return 1;
     }
 }
 

@@ -91,8 +91,8 @@ void onDisplay()
     glLoadIdentity();
 
     drawWorldView(game.playerX, game.playerY);
-    drawSprite(game.blueDragonX, game.blueDragonY, game.tileTextures[TILE_DRAGON_BLUE]);
-    drawSprite(game.greenDragonX, game.greenDragonY, game.tileTextures[TILE_DRAGON_GREEN]);
+    for (int d = 0; d < DRAGON_COUNT; ++d)
+        drawSprite(dragonX(d), dragonY(d), game.tileTextures[dragons[d].image]);
     // monsterKind is 0 in a dragon fight: the dragon's own figure serves. The
     // table is never read beyond its slots.
     if (game.inCombat && game.monsterKind > 0 && game.monsterKind < TILE_TEXTURE_SLOTS)
@@ -108,8 +108,11 @@ void onDisplay()
         drawMenuPanel(0, H - 180, 150, 2, game.combatChoice);
     else if (game.inTown)
         drawMenuPanel(0, H - 200, 150, 3, game.townChoice);
+    // The shop hangs 80 pixels below the window's top and grows down with its
+    // table's lines.
+    const int shopY = H - 80 - (SHOP_LINE_COUNT + 2) * game.lineHeight;
     if (game.inShop)
-        drawMenuPanel(200, H - 280, 400, 8, game.shopChoice);
+        drawMenuPanel(200, shopY, 400, SHOP_LINE_COUNT, game.shopChoice);
     drawMenuPanel(W - 200, H - 100, 200, 4, -1);
     drawMenuPanel(0, 0, W, 3, -1);
 
@@ -130,7 +133,7 @@ void onDisplay()
     }
     if (game.inShop) {
         glColor3f(0.0f, 0.0f, 0.0f);
-        drawShopLabels(200, H - 280);
+        drawShopLabels(200, shopY);
     }
 
     const int statusX = W - 200, statusY = H - 100;

@@ -5,6 +5,7 @@
 // header claims a side above IMAGE_MAX_SIDE, and one whose chunks fail their
 // checksums, which stb_image alone would not look at.
 #include "render/render.h"
+#include "world/fileBytes.h"
 #include "world/world.h"
 
 #define STBI_ONLY_PNG
@@ -38,12 +39,13 @@ static bool readWholeFile(int fd, std::vector<unsigned char>* bytes)
 {
     unsigned char block[65536];
     for (;;) {
-        ssize_t got = read(fd, block, sizeof block);
-        if (got == 0)
-            return true;
-        if (got < 0)
+        int error;
+        size_t got = readAll(fd, block, sizeof block, &error);
+        if (error)
             return false;
         bytes->insert(bytes->end(), block, block + got);
+        if (got < sizeof block)
+            return true;
     }
 }
 
@@ -100,9 +102,8 @@ static bool criticalChunksIntact(const std::vector<unsigned char>& png)
 // red, green and blue only for such a file.
 static bool isOneBitPalette(const std::vector<unsigned char>& png)
 {
-    // The header chunk follows the signature: length, "IHDR", width, height,
-    // bit depth, colour type.
-    return png.size() >= 26 && png[24] == 1 && png[25] == 3;
+    PngHeader header;
+    return readPngHeader(png.data(), png.size(), &header) && header.bitDepth == 1 && header.colourType == 3;
 }
 
 static unsigned char* decodePng(const std::vector<unsigned char>& png, int* width, int* height)

@@ -34,6 +34,24 @@ unsigned char* decodeImage(const char* path, int* width, int* height);
 unsigned char* decodeImageBytes(const void* bytes, size_t size, int* width, int* height);
 
 //------------------------------------------------------------------------------
+// pngHeader.cpp
+//------------------------------------------------------------------------------
+
+// What a PNG file's first PNG_HEADER_BYTES bytes say: the signature, then the
+// header chunk with the image's size, bits per channel and colour type
+// (3 for a palette).
+enum { PNG_HEADER_BYTES = 26 };
+struct PngHeader {
+    long width, height;    // pixels
+    int bitDepth;          // 1, 2, 4, 8 or 16
+    int colourType;        // 0 grey, 2 colour, 3 palette, 4 grey and alpha, 6 colour and alpha
+};
+
+// Fills header and returns 1 when bytes start as a PNG file does; 0 for
+// anything else, a file shorter than the header included.
+int readPngHeader(const unsigned char* bytes, size_t size, PngHeader* header);
+
+//------------------------------------------------------------------------------
 // textureLoader.cpp
 //------------------------------------------------------------------------------
 

@@ -18,11 +18,6 @@
 #include <cstdio>
 #include <cstring>
 
-const Dragon dragons[DRAGON_COUNT] = {
-    {500, 50, 50, "You have encountered the Great Blue Dragon"},
-    {1000, 100, 100, "You have encountered the Great Green Dragon"},
-};
-
 static int blowDamage(int attackerAttack, int defenderDefense)
 {
     return attackerAttack + randomWhole(0, 4) - defenderDefense;

@@ -64,10 +64,11 @@ void takeOverlandTurn(int dx, int dy)
 
     // 4. The dragons, whatever this turn has set up already: a slime rolled
     // on a dragon's cell gives way to the dragon.
-    if (game.playerX == game.blueDragonX && game.playerY == game.blueDragonY)
-        startDragonFight(DRAGON_BLUE);
-    else if (game.playerX == game.greenDragonX && game.playerY == game.greenDragonY)
-        startDragonFight(DRAGON_GREEN);
+    for (int d = 0; d < DRAGON_COUNT; ++d)
+        if (game.playerX == dragonX(d) && game.playerY == dragonY(d)) {
+            startDragonFight(d);
+            break;
+        }
 
     // 5. The arrival, by coordinates only.
     for (const NamedTown& town : namedTowns)

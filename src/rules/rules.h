@@ -33,7 +33,9 @@ void onSpecialKey(int key, int x, int y);
 // selection fields hold these numbers and are never reset when a menu opens.
 enum { COMBAT_DEFEND = 0, COMBAT_ATTACK = 1, COMBAT_TOP_LINE = 1 };
 enum { TOWN_EXIT = 0, TOWN_BUY = 1, TOWN_REST = 2, TOWN_TOP_LINE = 2 };
-enum { SHOP_EXIT = 0, SHOP_TOP_LINE = 7, SHOP_LINE_COUNT = 8 };
+// A new shop line raises SHOP_TOP_LINE; the panel, the start selection and
+// the count follow.
+enum { SHOP_EXIT = 0, SHOP_TOP_LINE = 7, SHOP_LINE_COUNT = SHOP_TOP_LINE + 1 };
 
 extern const char* const combatMenuLines[COMBAT_TOP_LINE + 1];   // "Defend", "Attack"
 extern const char* const townMenuLines[TOWN_TOP_LINE + 1];       // "Exit", "Buy", "Rest"
@@ -61,25 +63,16 @@ int randomWhole(int base, int spread);
 // combat.cpp
 //------------------------------------------------------------------------------
 
-enum { DRAGON_BLUE = 0, DRAGON_GREEN = 1, DRAGON_COUNT = 2 };
+// The dragons themselves, their places and fighting values, are the table
+// `dragons` (world.h).
 enum { DRAGON_REWARD = 10000 };
-
-// A dragon's fighting values and the line pushed when it is met. Its cell is
-// in GameState (blueDragonX, ...); slain or not, it stays there.
-struct Dragon {
-    int hp;
-    int attack;
-    int defense;
-    const char* encounter;   // "You have encountered the Great ... Dragon"
-};
-extern const Dragon dragons[DRAGON_COUNT];
 
 // Sets up a slime with the player's own attack and defense and plays its
 // sneak attack. Draws, in order: kind, hit points, the tie-break when attack
 // equals defense, then the sneak attack's damage and hit test.
 void startRandomEncounter();
 
-// DRAGON_BLUE or DRAGON_GREEN at full strength; replaces a slime that the
+// A dragon of the table (DRAGON_BLUE, DRAGON_GREEN) at full strength; replaces a slime that the
 // same turn has set up. Draws nothing.
 void startDragonFight(int dragon);
 
@@ -110,7 +103,7 @@ struct ShopLine {
     int amount;
 };
 // Indexed by shopChoice: 0 "Exit", 1 Mail ... 7 HitP Potion.
-extern const ShopLine shopLines[SHOP_LINE_COUNT];
+extern const ShopLine (&shopLines)[SHOP_LINE_COUNT];
 
 // Enter on the town menu: the menu closes; Rest heals fully and lets twelve
 // hours pass, Buy opens the shop above the town menu, Exit does nothing more.

@@ -3,7 +3,7 @@
 #include "rules/rules.h"
 #include "shell/shell.h"
 
-const ShopLine shopLines[SHOP_LINE_COUNT] = {
+static const ShopLine shopRows[] = {
     {"Exit", 0, SHOP_CLOSES, 0},
     {"Mail          Def:  10     Gold: 200", 200, SHOP_SETS_DEFENSE, 10},
     {"Leather       Def:   4     Gold:  50", 50, SHOP_SETS_DEFENSE, 4},
@@ -13,6 +13,9 @@ const ShopLine shopLines[SHOP_LINE_COUNT] = {
     {"Stick         Atk:   2     Gold:  10", 10, SHOP_SETS_ATTACK, 2},
     {"HitP Potion   HitP:  2     Gold: 200", 200, SHOP_ADDS_MAX_HP, 2},
 };
+static_assert(sizeof shopRows / sizeof shopRows[0] == SHOP_LINE_COUNT,
+              "one row for every line of the shop: SHOP_TOP_LINE is the top row's number");
+const ShopLine (&shopLines)[SHOP_LINE_COUNT] = shopRows;
 
 // The inn is free: full hit points, and twelve hours pass. The minute and
 // the clock's fraction of a minute stay as they are.

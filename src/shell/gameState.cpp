@@ -1,6 +1,7 @@
 // The start values of the game record. A run holds exactly one game, from
 // day 1 at hour 7 until the program ends; nothing is saved or reset.
 #include "shell/shell.h"
+#include "rules/rules.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -10,10 +11,10 @@ static GameState makeStartValues()
     GameState s;
     std::memset(&s, 0, sizeof s);
 
-    s.windowWidth = 640;
-    s.windowHeight = 480;
-    s.tileWidth = 32;
-    s.tileHeight = 32;
+    s.windowWidth = WINDOW_WIDTH;
+    s.windowHeight = WINDOW_HEIGHT;
+    s.tileWidth = CELL_PIXELS;
+    s.tileHeight = CELL_PIXELS;
     s.lineHeight = 20;
 
     s.day = 1;
@@ -31,16 +32,16 @@ static GameState makeStartValues()
     s.attack = 1;
     s.defense = 1;
 
-    s.blueDragonX = fixedPlaces[PLACE_BLUE_DRAGON].x;
-    s.blueDragonY = fixedPlaces[PLACE_BLUE_DRAGON].y;
-    s.greenDragonX = fixedPlaces[PLACE_GREEN_DRAGON].x;
-    s.greenDragonY = fixedPlaces[PLACE_GREEN_DRAGON].y;
-    s.dragonsLeft = 2;
+    s.blueDragonX = fixedPlaces[dragons[DRAGON_BLUE].place].x;
+    s.blueDragonY = fixedPlaces[dragons[DRAGON_BLUE].place].y;
+    s.greenDragonX = fixedPlaces[dragons[DRAGON_GREEN].place].x;
+    s.greenDragonY = fixedPlaces[dragons[DRAGON_GREEN].place].y;
+    s.dragonsLeft = DRAGON_COUNT;
 
     s.inTown = 0;
     s.townChoice = 2;
     s.inShop = 0;
-    s.shopChoice = 7;
+    s.shopChoice = SHOP_TOP_LINE;
     s.inCombat = 0;
     s.combatChoice = 1;
     s.gameOver = 0;

@@ -11,6 +11,9 @@
 enum { IMAGE_BALLOON, IMAGE_CLOCK_BACK, IMAGE_PLAYER, SINGLE_IMAGE_COUNT };
 extern const char* const singleImagePaths[SINGLE_IMAGE_COUNT];
 
+// The window the game opens, in pixels: its picture is always this size.
+enum { WINDOW_WIDTH = 640, WINDOW_HEIGHT = 480 };
+
 // Every variable of the running game. One instance, `game`, holds the start
 // values below before main runs and lives until exit; every subsystem reads
 // and writes its fields directly. Flags are ints that hold 0 or 1. Map
@@ -107,6 +110,10 @@ inline int viewColumns() { return game.windowWidth / game.tileWidth; }
 inline int viewRows() { return game.windowHeight / game.tileHeight; }
 inline int viewLeft(int centreX) { return centreX - viewColumns() / 2; }
 inline int viewBottom(int centreY) { return centreY - viewRows() / 2; }
+
+// The cell of dragon d (DRAGON_BLUE, DRAGON_GREEN) as the record holds it.
+inline int dragonX(int d) { return d == 0 ? game.blueDragonX : game.greenDragonX; }
+inline int dragonY(int d) { return d == 0 ? game.blueDragonY : game.greenDragonY; }
 
 // The value `editMode` starts with. Each program defines it next to its
 // entry point: 0 for vale6, 1 for vale6-editor.

@@ -69,7 +69,7 @@ void startUp(int* argc, char** argv)
 
     glutSetCursor(GLUT_CURSOR_NONE);
     setFixedDrawingState();
-    loadMap("mymap.map");
+    loadMap(mapFileName);
 }
 
 int runGame(int argc, char** argv)

@@ -22,3 +22,8 @@ bool placeHolds(const FixedPlace& place, int code)
     }
     return false;
 }
+
+const Dragon dragons[DRAGON_COUNT] = {
+    {PLACE_BLUE_DRAGON, TILE_DRAGON_BLUE, 500, 50, 50, "You have encountered the Great Blue Dragon"},
+    {PLACE_GREEN_DRAGON, TILE_DRAGON_GREEN, 1000, 100, 100, "You have encountered the Great Green Dragon"},
+};

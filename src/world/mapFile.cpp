@@ -1,5 +1,6 @@
 // The map file: the cells as raw bytes in memory order, no header.
 #include "world/world.h"
+#include "world/fileBytes.h"
 #include "world/temporaryFiles.h"
 
 #include <cerrno>
@@ -21,14 +22,8 @@ void loadMap(const char* path)
     // A short file fills the cells it covers; the rest stay 0. Bytes past the
     // map's size are never read.
     size_t size = (size_t)mapWidth * mapHeight;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(fd, mapTiles + done, size - done);
-        if (got > 0)
-            done += (size_t)got;
-        else if (got == 0 || errno != EINTR)
-            break;
-    }
+    int error;
+    readAll(fd, mapTiles, size, &error);
     close(fd);
 }
 
@@ -153,15 +148,7 @@ const char* replaceFileSafely(const char* path, const void* bytes, size_t size)
     // The descriptor stays open, and the file locked, until the file is in
     // place or removed: a temporary file without its lock may be taken for
     // a leftover by another save.
-    int error = 0;
-    size_t done = 0;
-    while (done < size && !error) {
-        ssize_t wrote = write(fd, (const char*)bytes + done, size - done);
-        if (wrote < 0 && errno != EINTR)
-            error = errno;
-        else if (wrote > 0)
-            done += (size_t)wrote;
-    }
+    int error = writeAll(fd, bytes, size);
     if (!error && fchmod(fd, modeForReplacement(target)) != 0)
         error = errno;
     if (!error && fsync(fd) != 0)

@@ -42,6 +42,10 @@ enum {
     TILE_TEXTURE_SLOTS = 30,   // slots of the texture table
 };
 
+// Every cell image is CELL_PIXELS a side, and the view draws each map cell
+// at that size; the art tool, the map pictures and the Tiled kit use it too.
+enum { CELL_PIXELS = 32 };
+
 // What is known of every catalogued code; entry k is code k. This table is
 // the one place that names a code's image, its short name and its overview
 // colour: the game loads the images from it and the tools build their
@@ -101,6 +105,22 @@ enum {
 };
 extern const FixedPlace fixedPlaces[FIXED_PLACE_COUNT];
 
+// The two dragons of the realm, one row each, indexed by DRAGON_BLUE and
+// DRAGON_GREEN: where each stands (a fixed place, which it never leaves,
+// slain or not), the image that shows it, and what it fights with. The game's
+// start values, the overland turn, combat, the frame and the map pictures all
+// read them from here.
+enum { DRAGON_BLUE = 0, DRAGON_GREEN = 1, DRAGON_COUNT = 2 };
+struct Dragon {
+    int place;               // PLACE_BLUE_DRAGON ...
+    TileCode image;          // TILE_DRAGON_BLUE ...
+    int hp;
+    int attack;
+    int defense;
+    const char* encounter;   // the line pushed when it is met
+};
+extern const Dragon dragons[DRAGON_COUNT];
+
 // Whether a cell holding code is what the place needs.
 bool placeHolds(const FixedPlace& place, int code);
 
@@ -152,6 +172,10 @@ void setTile(int x, int y, TileCode code);
 // mapFile.cpp — "mymap.map": exactly 1,000,000 raw bytes, one code per cell in
 // memory order, no header.
 //------------------------------------------------------------------------------
+
+// The world's file in the working folder: start-up loads it, the editor's
+// 'S' saves it, and the world generator writes it by default.
+inline constexpr char mapFileName[] = "mymap.map";
 
 // Replaces the map with a fresh one and fills it from the file: the cells the
 // file covers take its bytes, the rest stay 0, bytes past 1,000,000 are

@@ -2,28 +2,22 @@
 // images in load order, the window opening all the same, and the two closing
 // lines with status 0 whether the window is closed or the quit key pressed.
 #include "gameProcess.h"
+#include "shell/shell.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-static const char* const loadOrder[25] = {
-    "textures/text_balloon.png", "textures/timeback.png",    "textures/char1.png",
-    "textures/tileunkn.png",     "textures/water1.png",      "textures/shore-r.png",
-    "textures/shore-l.png",      "textures/shore-t.png",     "textures/shore-b.png",
-    "textures/shore-tr.png",     "textures/shore-tl.png",    "textures/shore-br.png",
-    "textures/shore-bl.png",     "textures/mtns1.png",       "textures/forest1.png",
-    "textures/plain1.png",       "textures/plain2.png",      "textures/town1.png",
-    "textures/castle.png",       "textures/treasure.png",    "textures/dragonblue.png",
-    "textures/dragongreen.png",  "textures/slimeg.png",      "textures/slimer.png",
-    "textures/slimeb.png",
-};
 
 static std::string allMissing()
 {
+    // The single images first, then the cell images in code order.
     std::string lines;
-    for (const char* path : loadOrder)
+    for (const char* path : singleImagePaths)
         lines += std::string("Texture ") + path + " is missing.\n";
+    for (const TileFacts& tile : tileCatalogue)
+        lines += std::string("Texture ") + tile.image + " is missing.\n";
     return lines;
 }
 

@@ -4,6 +4,7 @@
 // the figures, and the editor's overlays.
 #include "glTestWindow.h"
 #include "render/render.h"
+#include "rules/rules.h"
 #include "testGame.h"
 
 #include <GL/freeglut.h>
@@ -201,20 +202,14 @@ TEST_F(Frame, TheCombatMenuHasItsLabelsAndItsMarkerOnTheChosenLine)
 
 TEST_F(Frame, TownAndShopShowTogetherUnderTheStatusPanel)
 {
-    static const char* const shopLines[8] = {
-        "Exit",
-        "Mail          Def:  10     Gold: 200",
-        "Leather       Def:   4     Gold:  50",
-        "Cloth         Def:   2     Gold:  10",
-        "Sword         Atk:  10     Gold: 200",
-        "Club          Atk:   4     Gold:  50",
-        "Stick         Atk:   2     Gold:  10",
-        "HitP Potion   HitP:  2     Gold: 200",
-    };
     game.inTown = 1;
     game.inShop = 1;
     game.townChoice = 1;
-    game.shopChoice = 7;
+    game.shopChoice = SHOP_TOP_LINE;
+    // The shop's top border stays 80 pixels below the window's top; the
+    // panel grows down with the table's lines.
+    const int shopBottom = 400 - (SHOP_LINE_COUNT + 2) * 20;
+    const int topLine = shopBottom + 20 * (SHOP_TOP_LINE + 1);
     showFrame();
     EXPECT_TRUE(showsPanel(0, 280, 150, 100, GROUND)) << "town menu";
     EXPECT_TRUE(showsText(30, 340, GLUT_BITMAP_8_BY_13, "Rest"));
@@ -222,12 +217,12 @@ TEST_F(Frame, TownAndShopShowTogetherUnderTheStatusPanel)
     EXPECT_TRUE(showsText(30, 300, GLUT_BITMAP_8_BY_13, "Exit"));
     EXPECT_TRUE(markerOn(0, 320));
     EXPECT_FALSE(markerOn(0, 340));
-    for (int line = 0; line < 8; ++line)
-        EXPECT_TRUE(showsText(230, 220 + 20 * line, GLUT_BITMAP_8_BY_13, shopLines[line])) << "line " << line;
-    EXPECT_TRUE(markerOn(200, 360));
-    EXPECT_FALSE(markerOn(200, 220));
+    for (int line = 0; line < SHOP_LINE_COUNT; ++line)
+        EXPECT_TRUE(showsText(230, shopBottom + 20 + 20 * line, GLUT_BITMAP_8_BY_13, shopLines[line].label)) << "line " << line;
+    EXPECT_TRUE(markerOn(200, topLine));
+    EXPECT_FALSE(markerOn(200, shopBottom + 20));
     // The shop's box, its top right corner covered by the status panel.
-    EXPECT_EQ(readPixel(400, 200), BLACK);
+    EXPECT_EQ(readPixel(400, shopBottom), BLACK);
     EXPECT_EQ(readPixel(202, 300), WHITE);
     EXPECT_EQ(readPixel(300, 400), BLACK);
     EXPECT_EQ(readPixel(590, 400), WHITE) << "the status panel covers the shop's top border";
@@ -237,8 +232,8 @@ TEST_F(Frame, TownAndShopShowTogetherUnderTheStatusPanel)
     game.shopChoice = 0;
     showFrame();
     EXPECT_TRUE(markerOn(0, 300));
-    EXPECT_TRUE(markerOn(200, 220));
-    EXPECT_FALSE(markerOn(200, 360));
+    EXPECT_TRUE(markerOn(200, shopBottom + 20));
+    EXPECT_FALSE(markerOn(200, topLine));
 }
 
 TEST_F(Frame, MenuPanelsAreSizedByTheirLinesAndMarkAnyLine)

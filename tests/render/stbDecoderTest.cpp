@@ -4,6 +4,7 @@
 // type and bit depth of PNG, and the files that are no image.
 #include "oddFiles.h"
 #include "render/render.h"
+#include "shell/shell.h"
 #include "testGame.h"
 #include "testPng.h"
 
@@ -78,7 +79,7 @@ TEST_F(StbDecoder, EveryShippedImageGivesFreeImagesPixels)
         EXPECT_TRUE(decodeAlike(entry.path().string()));
         EXPECT_FALSE(decodedBy(stbDecodeImage, entry.path().string()).missing) << entry.path();
     }
-    EXPECT_EQ(images, 25) << "the shipped images";
+    EXPECT_EQ(images, SINGLE_IMAGE_COUNT + TILE_CATALOGUE_SIZE) << "the shipped images";
 }
 
 TEST_F(StbDecoder, EveryColourTypeDepthAndLayoutGivesFreeImagesPixels)

@@ -30,8 +30,8 @@ TEST(Selection, UpAndDownMoveTheOpenMenuWithoutWrapping)
         {"combat down", 1, 0, 0, &game.combatChoice, 1, KEY_DOWN, 0},
         {"combat down at the bottom", 1, 0, 0, &game.combatChoice, 0, KEY_DOWN, 0},
         {"combat over shop and town", 1, 1, 1, &game.combatChoice, 1, KEY_DOWN, 0},
-        {"shop up at the top", 0, 1, 1, &game.shopChoice, 7, KEY_UP, 7},
-        {"shop down, not the town", 0, 1, 1, &game.shopChoice, 7, KEY_DOWN, 6},
+        {"shop up at the top", 0, 1, 1, &game.shopChoice, SHOP_TOP_LINE, KEY_UP, SHOP_TOP_LINE},
+        {"shop down, not the town", 0, 1, 1, &game.shopChoice, SHOP_TOP_LINE, KEY_DOWN, SHOP_TOP_LINE - 1},
         {"shop down at Exit", 0, 1, 1, &game.shopChoice, 0, KEY_DOWN, 0},
         {"shop up from Exit", 0, 1, 1, &game.shopChoice, 0, KEY_UP, 1},
         {"town down", 0, 0, 1, &game.townChoice, 2, KEY_DOWN, 1},
@@ -159,12 +159,11 @@ TEST(Menus, AVisitToTownKeepsEverySelection)
     onSpecialKey(KEY_DOWN, 0, 0);
     onKey(ENTER, 0, 0);   // Buy
     ASSERT_EQ(game.inShop, 1);
-    EXPECT_EQ(game.shopChoice, 7);
-    onSpecialKey(KEY_DOWN, 0, 0);   // Stick
+    EXPECT_EQ(game.shopChoice, SHOP_TOP_LINE);
+    onSpecialKey(KEY_DOWN, 0, 0);   // the line below the top
     onKey(ENTER, 0, 0);
-    EXPECT_EQ(game.attack, 2);
-    EXPECT_EQ(game.gold, 290);
-    for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(game.gold, 300 - shopLines[SHOP_TOP_LINE - 1].price) << "bought the line below the top";
+    for (int k = 0; k < SHOP_LINE_COUNT; ++k)
         onSpecialKey(KEY_DOWN, 0, 0);
     EXPECT_EQ(game.shopChoice, SHOP_EXIT);
     onKey(ENTER, 0, 0);

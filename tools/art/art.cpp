@@ -4,10 +4,8 @@
 #include "shell/shell.h"
 #include "world/world.h"
 
-static_assert(ART_IMAGE_COUNT == SINGLE_IMAGE_COUNT + TILE_CATALOGUE_SIZE, "one painter for every image the game loads");
-
 // The file names come from the game's own lists of its images.
-const ArtImage artImages[ART_IMAGE_COUNT] = {
+static const ArtImage artRows[] = {
     {imageFileName(singleImagePaths[IMAGE_BALLOON]), paintBalloon, 1},
     {imageFileName(singleImagePaths[IMAGE_CLOCK_BACK]), paintClockBack, 0},
     {imageFileName(singleImagePaths[IMAGE_PLAYER]), paintPlayer, 1},
@@ -34,6 +32,10 @@ const ArtImage artImages[ART_IMAGE_COUNT] = {
     {tileImageFile(TILE_SLIME_RED), paintSlimeRed, 1},
     {tileImageFile(TILE_SLIME_BLUE), paintSlimeBlue, 1},
 };
+// A new cell kind needs its painter here, in code order.
+static_assert(sizeof artRows / sizeof artRows[0] == ART_IMAGE_COUNT,
+              "one row for every image the game loads: paint the new cell kind");
+const ArtImage (&artImages)[ART_IMAGE_COUNT] = artRows;
 
 Picture paintArtImage(const ArtImage& image)
 {
@@ -61,7 +63,7 @@ Picture artPreviewSheet()
     const int rows = (ART_IMAGE_COUNT + perRow - 1) / perRow;
     const int half = rows * (cell + gap) + gap;
     Picture sheet = makePicture(perRow * (cell + gap) + gap, 2 * half, Rgba{40, 40, 48, 255});
-    const ArtImage& plain = artImages[15];
+    const ArtImage& plain = artImages[SINGLE_IMAGE_COUNT + TILE_PLAIN1];
     for (int night = 0; night < 2; ++night)
         for (int k = 0; k < ART_IMAGE_COUNT; ++k) {
             Picture ground = paintArtImage(artImages[k].figure ? plain : artImages[k]);

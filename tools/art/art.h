@@ -1,14 +1,17 @@
 //------------------------------------------------------------------------------
-// The art generator: the 25 images of the game, drawn as 32 x 32 pixel art
+// The art generator: every image of the game, drawn as 32 x 32 pixel art
 // from fixed seeds, so that the same program always draws the same pictures.
 //------------------------------------------------------------------------------
 #pragma once
 
+#include "shell/shell.h"
 #include "toolImage.h"
+#include "world/world.h"
 
 #include <string>
 
-enum { ART_SIDE = 32, ART_IMAGE_COUNT = 25 };
+// One image for each single image start-up loads and each catalogued code.
+enum { ART_SIDE = CELL_PIXELS, ART_IMAGE_COUNT = SINGLE_IMAGE_COUNT + TILE_CATALOGUE_SIZE };
 
 struct ArtImage {
     const char* file;            // name inside textures/
@@ -16,14 +19,14 @@ struct ArtImage {
     int figure;                  // 1: drawn over the ground, transparent around the figure
 };
 
-// Every image the game loads: the three single images first, then the 22
-// tile images in code order.
-extern const ArtImage artImages[ART_IMAGE_COUNT];
+// Every image the game loads: the single images first, then the tile images
+// in code order.
+extern const ArtImage (&artImages)[ART_IMAGE_COUNT];
 
 // The image, upright, as the player will see it.
 Picture paintArtImage(const ArtImage& image);
 
-// Writes all 25 images into folder, each turned top to bottom for the loader,
+// Writes every image into folder, each turned top to bottom for the loader,
 // each through the game's safe replacement. Returns "" or, for the first
 // image that could not be written, "path: reason"; the images after it are
 // not tried, and that file and every one after it are as they were.

@@ -74,9 +74,9 @@ Picture renderOverview()
         Rgba c = Rgba{255, 60, 200, 255};   // named towns
         if (&place == &fixedPlaces[PLACE_START])
             c = Rgba{255, 255, 255, 255};
-        else if (place.x == game.blueDragonX && place.y == game.blueDragonY)
+        else if (&place == &fixedPlaces[dragons[DRAGON_BLUE].place])
             c = Rgba{80, 160, 255, 255};
-        else if (place.x == game.greenDragonX && place.y == game.greenDragonY)
+        else if (&place == &fixedPlaces[dragons[DRAGON_GREEN].place])
             c = Rgba{90, 255, 90, 255};
         markCell(p, place.x, place.y, MARK_RING, place.kind == PLACE_WALKABLE ? 6 : 4, c);
     }
@@ -127,12 +127,10 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
             int slot = code < TILE_CATALOGUE_SIZE ? code : TILE_UNKNOWN;
             blitPicture(p, images[slot], i * ART_SIDE, (rows - 1 - j) * ART_SIDE);
         }
-    const int dragons[2][3] = {{game.blueDragonX, game.blueDragonY, TILE_DRAGON_BLUE},
-                               {game.greenDragonX, game.greenDragonY, TILE_DRAGON_GREEN}};
-    for (const auto& d : dragons) {
-        int i = d[0] - left, j = d[1] - bottom;
+    for (const Dragon& d : dragons) {
+        int i = fixedPlaces[d.place].x - left, j = fixedPlaces[d.place].y - bottom;
         if (i >= 0 && i < columns && j >= 0 && j < rows)
-            blitPicture(p, images[d[2]], i * ART_SIDE, (rows - 1 - j) * ART_SIDE);
+            blitPicture(p, images[d.image], i * ART_SIDE, (rows - 1 - j) * ART_SIDE);
     }
     return p;
 }

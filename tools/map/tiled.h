@@ -34,7 +34,7 @@ int tiledEncodingNamed(const char* name);
 #define TILED_KIT_TILESET "vale6.tsx"
 #define TILED_KIT_IMAGES "vale6-tiles"
 #define TILED_KIT_RULES "vale6-rules/shores.tmx"
-enum { TILED_TILE_PIXELS = 32 };
+enum { TILED_TILE_PIXELS = CELL_PIXELS };
 
 // How an export treats an existing map at its target.
 enum { EXPORT_KEEP = 0, EXPORT_REPLACE = 1 };

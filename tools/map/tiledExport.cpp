@@ -3,7 +3,9 @@
 #include "mapTool.h"
 #include "tiled.h"
 #include "tiledXml.h"
+#include "render/render.h"
 #include "toolFiles.h"
+#include "world/fileBytes.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -192,17 +194,17 @@ static bool pngSizeOf(const std::string& path, long* width, long* height, std::s
         *error = path + ": " + (why.empty() ? "cannot be opened" : why);
         return false;
     }
-    unsigned char head[24];
-    ssize_t n = pread(fd, head, sizeof head, 0);
+    unsigned char head[PNG_HEADER_BYTES];
+    int readError;
+    size_t n = readAll(fd, head, sizeof head, &readError);
     close(fd);
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n != (ssize_t)sizeof head || std::memcmp(head, signature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+    PngHeader header;
+    if (!readPngHeader(head, n, &header)) {
         *error = path + ": not an image the game loads (not a PNG)";
         return false;
     }
-    auto word = [&](int at) { return (long)head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
-    *width = word(16);
-    *height = word(20);
+    *width = header.width;
+    *height = header.height;
     return true;
 }
 
@@ -214,7 +216,8 @@ static bool readTileImage(const std::string& path, Picture* upright, std::string
     if (!pngSizeOf(path, &w, &h, error))
         return false;
     if (w != TILE_PIXELS || h != TILE_PIXELS) {
-        *error = path + ": the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, not 32 x 32";
+        *error = path + ": the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, not " +
+                 std::to_string((int)TILE_PIXELS) + " x " + std::to_string((int)TILE_PIXELS);
         return false;
     }
     Picture file;

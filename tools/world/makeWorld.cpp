@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vale6-world: the seed must be a whole number from 0 to 4294967295\n");
         return printUsage(usageText, 0);
     }
-    const char* path = argc == 3 ? argv[2] : "mymap.map";
+    const char* path = argc == 3 ? argv[2] : mapFileName;
     generateWorld(seed);
 
     // The game's own safe replacement: synced and atomic, the old file kept
