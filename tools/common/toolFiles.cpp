@@ -3,8 +3,10 @@
 
 #include "launcher.h"
 #include "render/render.h"
+#include "world/fileBytes.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -58,6 +60,28 @@ std::string checkInputFile(const char* path, long long limit, long long* size)
     close(fd);
     if (size)
         *size = (long long)info.st_size;
+    return "";
+}
+
+std::string readInputFile(const char* path, long long limit, std::string* text)
+{
+    long long size = 0;
+    std::string why = checkInputFile(path, limit, &size);
+    if (!why.empty())
+        return why;
+    int fd = openRegularFile(path);
+    if (fd < 0)
+        return whyNot(errno);
+    // Up to one byte past the limit, for a file that grew since.
+    text->assign((size_t)std::min(size, limit) + 1, '\0');
+    int error = 0;
+    size_t got = readAll(fd, &(*text)[0], text->size(), &error);
+    close(fd);
+    text->resize(got);
+    if (error)
+        return std::strerror(error);
+    if ((long long)got > limit)
+        return "too large: it grew past the limit of " + std::to_string(limit) + " bytes";
     return "";
 }
 

@@ -21,6 +21,11 @@ enum : long long { NO_SIZE_LIMIT = -1 };
 // regular file and never blocks.
 std::string checkInputFile(const char* path, long long limit, long long* size = nullptr);
 
+// The whole of a regular file of at most limit bytes into *text, checked as
+// checkInputFile checks it and then read; a file that grew past the limit
+// since is refused too. Returns "" or why not.
+std::string readInputFile(const char* path, long long limit, std::string* text);
+
 // Loads the map file into the game's map store as the game loads it (at most
 // its first 1,000,000 bytes are read; a short file leaves the rest 0), once
 // checkInputFile has found it readable. *size gets the file's size.
