@@ -41,7 +41,3 @@ enum {
 // FOLDER_READY, or FOLDER_REFUSED or FOLDER_UNUSABLE with error set to one
 // line.
 int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error);
-
-// The folder that holds the running program, from /proc/self/exe; "" when
-// the system does not say.
-std::string programFolder();

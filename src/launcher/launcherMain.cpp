@@ -4,6 +4,7 @@
 // the program and data folders relative to this program's own folder, so
 // that an installation moved as a whole keeps working.
 #include "launcher.h"
+#include "world/programFolder.h"
 
 #include <cerrno>
 #include <climits>

@@ -242,14 +242,3 @@ int preparePlayerFolder(const std::string& folder, const std::string& dataFolder
         return FOLDER_UNUSABLE;
     return FOLDER_READY;
 }
-
-std::string programFolder()
-{
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return "";
-    std::string program(path, (size_t)length);
-    size_t slash = program.rfind('/');
-    return slash == std::string::npos ? "" : program.substr(0, slash ? slash : 1);
-}

@@ -1,7 +1,7 @@
 // The image decoder of the desktop build: FreeImage reads the PNG files.
 // The browser build has its own decoder beside this one (imageDecoderStb.cpp),
 // which gives the same pixels and refuses the same files.
-#include "render/render.h"
+#include "render/imageDecoder.h"
 #include "world/world.h"
 
 #include <FreeImage.h>

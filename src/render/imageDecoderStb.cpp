@@ -4,7 +4,7 @@
 // FreeImage refuses: a file that is not PNG whatever its name, one whose
 // header claims a side above IMAGE_MAX_SIDE, and one whose chunks fail their
 // checksums, which stb_image alone would not look at.
-#include "render/render.h"
+#include "render/imageDecoder.h"
 #include "world/fileBytes.h"
 #include "world/world.h"
 

@@ -1,6 +1,6 @@
 // The message log: the three newest lines for the player, newest first. A
 // line that scrolls out is gone; there is no other history.
-#include "render/render.h"
+#include "render/messageLog.h"
 #include "shell/shell.h"
 
 #include <cstring>

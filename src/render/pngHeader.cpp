@@ -1,7 +1,7 @@
 // The PNG signature and the header chunk that follows it, read from a file's
 // first bytes: enough to turn down a file that is no PNG, or an image of the
 // wrong size, before anything is decoded.
-#include "render/render.h"
+#include "render/imageDecoder.h"
 
 #include <cstring>
 

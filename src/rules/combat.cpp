@@ -9,7 +9,7 @@
 //
 // Every draw is made at a fixed point of the rules, so that one seed and one
 // sequence of keys always give the same fight.
-#include "render/render.h"
+#include "render/messageLog.h"
 #include "rules/rules.h"
 #include "shell/platform.h"
 #include "shell/shell.h"

@@ -4,7 +4,7 @@
 // steps before it did, so a turn can start a fight, take a treasure and
 // announce a town all at once. Messages come out in the order of the steps.
 #include "editor/editor.h"
-#include "render/render.h"
+#include "render/messageLog.h"
 #include "rules/rules.h"
 #include "shell/shell.h"
 #include "world/world.h"

@@ -1,5 +1,5 @@
 // The town menu with its inn and its shop. Neither draws a random number.
-#include "render/render.h"
+#include "render/messageLog.h"
 #include "rules/rules.h"
 #include "shell/shell.h"
 

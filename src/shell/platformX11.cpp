@@ -3,7 +3,7 @@
 // to its menu entry (the desktop files' StartupWMClass), and _NET_WM_ICON
 // gives it the game's icon instead of a generic one; _NET_WM_PID names the
 // process. Native builds only.
-#include "render/render.h"
+#include "render/imageDecoder.h"
 #include "shell/embeddedFiles.h"
 #include "shell/platform.h"
 

@@ -23,12 +23,6 @@
 // program through exit when it cannot open a display).
 static int imageLibraryReady = 0;
 
-const char* const singleImagePaths[SINGLE_IMAGE_COUNT] = {
-    "textures/text_balloon.png",
-    "textures/timeback.png",
-    "textures/char1.png",
-};
-
 // The 25 images, in their order: the three single images, then the tile
 // images in code order, each taking its slot even when it fails to load.
 void loadStartUpImages()

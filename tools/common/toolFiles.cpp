@@ -1,9 +1,9 @@
 // The tools' files, read and written through the game's own functions.
 #include "toolFiles.h"
 
-#include "launcher.h"
-#include "render/render.h"
+#include "render/imageDecoder.h"
 #include "world/fileBytes.h"
+#include "world/programFolder.h"
 #include "world/world.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "toolFiles.h"
 
-#include "render/render.h"
+#include "render/imageDecoder.h"
 
 #include <FreeImage.h>
 #include <algorithm>

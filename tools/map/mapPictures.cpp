@@ -1,5 +1,4 @@
 // Pictures of a map: the overview and a region drawn with the game's images.
-#include "art.h"
 #include "mapTool.h"
 
 #include "shell/shell.h"
@@ -92,15 +91,15 @@ static std::string cellImage(const std::string& path, Picture* cell)
     if (!why.empty())
         return why;
     Picture upright = flipPicture(read);
-    if (upright.width == ART_SIDE && upright.height == ART_SIDE) {
+    if (upright.width == CELL_PIXELS && upright.height == CELL_PIXELS) {
         *cell = upright;
         return "";
     }
     // Stretched over one cell, as the game's textured quad stretches it.
-    *cell = makePicture(ART_SIDE, ART_SIDE, Rgba{0, 0, 0, 0});
-    for (int y = 0; y < ART_SIDE; ++y)
-        for (int x = 0; x < ART_SIDE; ++x)
-            putPixel(*cell, x, y, pixelOf(upright, x * upright.width / ART_SIDE, y * upright.height / ART_SIDE));
+    *cell = makePicture(CELL_PIXELS, CELL_PIXELS, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < CELL_PIXELS; ++y)
+        for (int x = 0; x < CELL_PIXELS; ++x)
+            putPixel(*cell, x, y, pixelOf(upright, x * upright.width / CELL_PIXELS, y * upright.height / CELL_PIXELS));
     return "";
 }
 
@@ -117,7 +116,7 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
     }
     if (!missing.empty())
         return Picture();
-    Picture p = makePicture(columns * ART_SIDE, rows * ART_SIDE, Rgba{0, 0, 0, 255});
+    Picture p = makePicture(columns * CELL_PIXELS, rows * CELL_PIXELS, Rgba{0, 0, 0, 255});
     int left = viewLeft(cx), bottom = viewBottom(cy);
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i) {
@@ -125,12 +124,12 @@ Picture renderRegion(int cx, int cy, const std::string& texturesFolder, std::vec
             if (code == TILE_UNKNOWN)
                 continue;   // drawn black
             int slot = code < TILE_CATALOGUE_SIZE ? code : TILE_UNKNOWN;
-            blitPicture(p, images[slot], i * ART_SIDE, (rows - 1 - j) * ART_SIDE);
+            blitPicture(p, images[slot], i * CELL_PIXELS, (rows - 1 - j) * CELL_PIXELS);
         }
     for (const Dragon& d : dragons) {
         int i = fixedPlaces[d.place].x - left, j = fixedPlaces[d.place].y - bottom;
         if (i >= 0 && i < columns && j >= 0 && j < rows)
-            blitPicture(p, images[d.image], i * ART_SIDE, (rows - 1 - j) * ART_SIDE);
+            blitPicture(p, images[d.image], i * CELL_PIXELS, (rows - 1 - j) * CELL_PIXELS);
     }
     return p;
 }

@@ -3,7 +3,7 @@
 #include "mapTool.h"
 #include "tiled.h"
 #include "tiledXml.h"
-#include "render/render.h"
+#include "render/imageDecoder.h"
 #include "toolFiles.h"
 #include "world/fileBytes.h"
 

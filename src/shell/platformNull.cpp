@@ -1,0 +1,37 @@
+// The platform without a window: the tests of the world, the rules and the
+// editor run on it. Time stands still, nothing is shown and nothing waits;
+// a test puts its own clock and withdrawal in (tests/support/testGame.h).
+#include "shell/platform.h"
+#include "shell/shell.h"
+
+static int noTime()
+{
+    return 0;
+}
+
+static void nothing()
+{
+}
+
+static void fileIsKept(const char*)
+{
+}
+
+Platform platform = {noTime, nothing, fileIsKept};
+
+void describeWindow(const char*)
+{
+}
+
+void startWindowSystem(int*, char**)
+{
+}
+
+uint32_t startSeed()
+{
+    return 0;
+}
+
+void runMainLoop()
+{
+}
