@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -77,21 +80,23 @@ struct ToolRun {
     int status = -1;        // exit status; -1 when it did not end by itself
     int timedOut = 0;
     std::string err;        // all it wrote to stderr
+    std::string out;        // and to stdout
 };
 
-// Runs vale6-map with args in folder, its stderr in folder/err.txt, with a
+// Runs vale6-map with args in folder, its stderr in folder/err.txt and its
+// stdout in folder/out.txt (both removed afterwards), with a
 // deadline and an address-space limit of 1 GiB (not under AddressSanitizer,
 // which reserves far more address space than it uses).
 ToolRun runTool(const std::string& folder, const std::vector<std::string>& args, int deadlineSeconds = 60)
 {
-    std::string errPath = folder + "/err.txt";
+    std::string errPath = folder + "/err.txt", outPath = folder + "/out.txt";
     pid_t pid = fork();
     if (pid == 0) {
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int none = open("/dev/null", O_WRONLY);
-        if (err < 0 || none < 0 || chdir(folder.c_str()) != 0)
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || out < 0 || chdir(folder.c_str()) != 0)
             _exit(127);
-        dup2(none, 1);
+        dup2(out, 1);
         dup2(err, 2);
 #ifndef VALE6_ASAN
         struct rlimit limit = {1L << 30, 1L << 30};
@@ -122,7 +127,9 @@ ToolRun runTool(const std::string& folder, const std::vector<std::string>& args,
     if (!run.timedOut && WIFEXITED(status))
         run.status = WEXITSTATUS(status);
     run.err = readText(errPath);
+    run.out = readText(outPath);
     fs::remove(errPath);
+    fs::remove(outPath);
     return run;
 }
 
@@ -375,29 +382,27 @@ TEST(TiledImportStrictness, GroupsNestToTheirLimit)
     }
 }
 
-// A flipped or turned tile is named by what was done to it and the keys of
-// Tiled that undo it; the cell in both systems comes first.
-TEST(TiledImportStrictness, EachTurnOfATileIsNamedWithItsUndo)
+// A flipped or turned tile is named by what was done to it and how it is
+// mended in Tiled 1.8, where X, Y and Z flip and turn the stamp and no key
+// turns a painted cell back; the cell in both systems comes first.
+TEST(TiledImportStrictness, EachTurnOfATileIsNamedWithItsMend)
 {
+    const std::string unflipped = ", which would make it another tile; paint it again with the stamp unflipped (X, "
+                                  "Y and Z flip and turn the stamp)";
+    const std::string unturned = ", which would make it another tile; paint it again with the stamp unturned (X, Y "
+                                 "and Z flip and turn the stamp)";
     struct Case {
         uint32_t flags;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
-        {0x80000000u, "flipped horizontally (gid 2147483662), which would make it another tile; select the cell "
-                      "in Tiled and press X to turn it back"},
-        {0x40000000u, "flipped vertically (gid 1073741838), which would make it another tile; select the cell in "
-                      "Tiled and press Y to turn it back"},
-        {0xA0000000u, "turned a quarter clockwise (gid 2684354574), which would make it another tile; select the "
-                      "cell in Tiled and press Shift+Z to turn it back"},
-        {0x60000000u, "turned a quarter anticlockwise (gid 1610612750), which would make it another tile; select "
-                      "the cell in Tiled and press Z to turn it back"},
-        {0xC0000000u, "turned upside down (gid 3221225486), which would make it another tile; select the cell in "
-                      "Tiled and press Z twice to turn it back"},
-        {0x20000000u, "flipped across its diagonal (gid 536870926), which would make it another tile; select the "
-                      "cell in Tiled and press Z, then X, to turn it back"},
-        {0xE0000000u, "flipped across its other diagonal (gid 3758096398), which would make it another tile; "
-                      "select the cell in Tiled and press Z, then Y, to turn it back"},
+        {0x80000000u, "flipped horizontally (gid 2147483662)" + unflipped},
+        {0x40000000u, "flipped vertically (gid 1073741838)" + unflipped},
+        {0xA0000000u, "turned a quarter clockwise (gid 2684354574)" + unturned},
+        {0x60000000u, "turned a quarter anticlockwise (gid 1610612750)" + unturned},
+        {0xC0000000u, "turned upside down (gid 3221225486)" + unturned},
+        {0x20000000u, "flipped across its diagonal (gid 536870926)" + unflipped},
+        {0xE0000000u, "flipped across its other diagonal (gid 3758096398)" + unflipped},
         {0x10000000u, "turned the way only hexagonal maps turn tiles (gid 268435470); paint it again unturned"},
     };
     for (const Case& c : cases) {
@@ -519,6 +524,11 @@ TEST(TiledImportWorld, ABrokenWorldIsRefusedUnlessForced)
     for (int y = 430; y <= 590; ++y)
         cutOff[at(560, y)] = TILE_WATER;
     Cells drowned(MAP_CELLS, TILE_WATER);
+    // The water column, refit into shore pieces, is what cuts them off.
+    const std::string acrossTheColumn =
+        "; walkable land on any of 161 cells would join it: cell (560, 590), Tiled (560, 409) shore-l (code 3), "
+        "cell (560, 589), Tiled (560, 410) shore-l (code 3), cell (560, 588), Tiled (560, 411) shore-l (code 3) "
+        "and 158 more";
 
     struct Case {
         const char* name;
@@ -547,18 +557,18 @@ TEST(TiledImportWorld, ABrokenWorldIsRefusedUnlessForced)
          0},
         {"a town beyond the water", cutOff, "--refit-shores", 1,
          {"vale6-map: in.tmx: Smallville at cell (565, 471), Tiled (565, 528) cannot be reached on foot from the "
-          "start",
+          "start" + acrossTheColumn,
           "vale6-map: in.tmx: the blue dragon at cell (601, 572), Tiled (601, 427) cannot be reached on foot from "
-          "the start",
+          "the start" + acrossTheColumn,
           refused},
          0},
         {"the same, forced", cutOff, "--refit-shores --force", 0,
          {"vale6-map: warning: in.tmx: Smallville at cell (565, 471), Tiled (565, 528) cannot be reached on foot "
-          "from the start",
+          "from the start" + acrossTheColumn,
           "vale6-map: warning: in.tmx: the blue dragon at cell (601, 572), Tiled (601, 427) cannot be reached on "
-          "foot from the start"},
+          "foot from the start" + acrossTheColumn},
          1},
-        {"all water: at most a few lines", drowned, "--refit-shores", 1,
+        {"all water: every place named", drowned, "--refit-shores", 1,
          {"vale6-map: in.tmx: the start at cell (510, 499), Tiled (510, 500) is water (code 1), which cannot be "
           "walked on",
           "vale6-map: in.tmx: Brighton at cell (509, 499), Tiled (509, 500) is water (code 1), not a town or a castle",
@@ -567,7 +577,12 @@ TEST(TiledImportWorld, ABrokenWorldIsRefusedUnlessForced)
           "vale6-map: in.tmx: Aleron at cell (486, 461), Tiled (486, 538) is water (code 1), not a town or a castle",
           "vale6-map: in.tmx: Smallville at cell (565, 471), Tiled (565, 528) is water (code 1), not a town or a "
           "castle",
-          "vale6-map: in.tmx: and 3 more", refused},
+          "vale6-map: in.tmx: Camelot at cell (427, 523), Tiled (427, 476) is water (code 1), not a town or a castle",
+          "vale6-map: in.tmx: the blue dragon at cell (601, 572), Tiled (601, 427) is water (code 1), which cannot "
+          "be walked on",
+          "vale6-map: in.tmx: the green dragon at cell (413, 530), Tiled (413, 469) is water (code 1), which cannot "
+          "be walked on",
+          refused},
          0},
         {"a code outside the catalogue", with({{at(20, 989), 40}, {at(21, 989), 41}}), "--refit-shores --force", 1,
          {"vale6-map: in.tmx: cell (20, 989), Tiled (20, 10) holds code 40, outside the catalogue of codes 0 to 21 "
@@ -677,5 +692,392 @@ TEST(TiledImportWorld, AWrongArgumentNamesItself)
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
         EXPECT_NE(run.err.find("\nusage: vale6-map "), std::string::npos) << run.err;
         EXPECT_EQ(readText(dir + "/out.map"), OLD_MAP);
+    }
+}
+
+//------------------------------------------------------------------------------
+// Every fixed place, one by one.
+//------------------------------------------------------------------------------
+
+namespace {
+
+std::string cellName(int x, int y)
+{
+    return "cell (" + std::to_string(x) + ", " + std::to_string(y) + "), Tiled (" + std::to_string(x) + ", " +
+           std::to_string(999 - y) + ")";
+}
+
+std::string placeTitle(const FixedPlace& p)
+{
+    return (std::islower((unsigned char)p.name[0]) ? "the " : "") + std::string(p.name);
+}
+
+std::string lines(const std::vector<std::string>& faults)
+{
+    std::string text;
+    for (const std::string& f : faults)
+        text += f + "\n";
+    return text;
+}
+
+}   // namespace
+
+// What ground each place accepts: the start and the dragons stand on any
+// walkable cell (forest and above, codes outside the catalogue too), the
+// named towns and Camelot on a town or a castle; anything else is named.
+TEST(TiledImportWorld, EachPlaceAcceptsItsKindsOfGround)
+{
+    const std::set<int> walkable = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 200, 255};
+    const std::set<int> towns = {TILE_TOWN, TILE_CASTLE};
+    std::vector<int> codes;
+    for (int code = 0; code <= 22; ++code)
+        codes.push_back(code);
+    codes.push_back(200);
+    codes.push_back(255);
+    for (int k = 0; k < FIXED_PLACE_COUNT; ++k) {
+        const FixedPlace& p = fixedPlaces[k];
+        int town = p.kind == PLACE_TOWN || p.kind == PLACE_CASTLE;
+        const std::set<int>& accepted = town ? towns : walkable;
+        for (int code : codes) {
+            SCOPED_TRACE(std::string(p.name) + " on code " + std::to_string(code));
+            Cells cells = playableWorld();
+            cells[p.y * MAP_SIDE + p.x] = (TileCode)code;
+            std::string name = code < TILE_CATALOGUE_SIZE ? std::string(tileCatalogue[code].name) + " (code " +
+                                                                std::to_string(code) + ")"
+                                                          : "code " + std::to_string(code);
+            std::string expected = accepted.count(code) ? ""
+                                   : placeTitle(p) + " at " + cellName(p.x, p.y) + " is " + name + ", " +
+                                         (town ? "not a town or a castle" : "which cannot be walked on") + "\n";
+            EXPECT_EQ(lines(worldFaults(cells.data())), expected);
+        }
+    }
+}
+
+// Each place closed in by a ring of water is named as out of reach, with
+// the four cells beside it on which land would join it; Brighton stands
+// beside the start, whose cell the ring keeps, so it stays in reach.
+TEST(TiledImportWorld, EachPlaceCutOffIsNamedWithTheCellsBetween)
+{
+    const FixedPlace& start = fixedPlaces[PLACE_START];
+    for (int k = 1; k < FIXED_PLACE_COUNT; ++k) {
+        const FixedPlace& p = fixedPlaces[k];
+        SCOPED_TRACE(p.name);
+        Cells cells = playableWorld();
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx || dy) && !(p.x + dx == start.x && p.y + dy == start.y))
+                    cells[(p.y + dy) * MAP_SIDE + p.x + dx] = TILE_WATER;
+        bool besideStart = std::abs(p.x - start.x) + std::abs(p.y - start.y) == 1;
+        std::string expected =
+            besideStart ? ""
+                        : placeTitle(p) + " at " + cellName(p.x, p.y) +
+                              " cannot be reached on foot from the start; walkable land on any of 4 cells would "
+                              "join it: " +
+                              cellName(p.x, p.y + 1) + " water (code 1), " + cellName(p.x - 1, p.y) +
+                              " water (code 1), " + cellName(p.x + 1, p.y) + " water (code 1) and 1 more\n";
+        EXPECT_EQ(lines(worldFaults(cells.data())), expected);
+    }
+    // Behind a wall of mountains three cells thick but two at one row, the
+    // place names the shortest way across, from its side to the start's;
+    // behind a wide sea, the way's two ends.
+    Cells walled = playableWorld();
+    for (int y = 430; y <= 590; ++y)
+        for (int x = y == 500 ? 551 : 550; x <= 552; ++x)
+            walled[y * MAP_SIDE + x] = TILE_MOUNTAINS;
+    std::vector<std::string> faults = worldFaults(walled.data());
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0], "Smallville at " + cellName(565, 471) +
+                             " cannot be reached on foot from the start; walkable land on 2 cells would join it, " +
+                             cellName(552, 500) + " mountains (code 10), " + cellName(551, 500) +
+                             " mountains (code 10)");
+    Cells sea = playableWorld();
+    for (int y = 430; y <= 590; ++y)
+        for (int x = 530; x <= 559; ++x)
+            sea[y * MAP_SIDE + x] = y == 470 && x < 532 ? TILE_FOREST : TILE_WATER;   // a cape at row 470
+    faults = worldFaults(sea.data());
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0], "Smallville at " + cellName(565, 471) +
+                             " cannot be reached on foot from the start; walkable land on 28 cells would join it, "
+                             "from " + cellName(559, 470) + " water (code 1) to " + cellName(532, 470) +
+                             " water (code 1)");
+}
+
+//------------------------------------------------------------------------------
+// Tilesets, chunks and layers at their edges.
+//------------------------------------------------------------------------------
+
+// A tileset's last tile is read and the one past it is in no tileset: in a
+// collection of images as Tiled saves it (the count is of the tiles, 23 for
+// tiles 0 to 21 and 200), in both formats, and in a tileset cut from one
+// image, whose count bounds its ids.
+TEST(TiledImportStrictness, ATilesetsLastTileIsReadAndTheOnePastItIsNot)
+{
+    std::vector<int> ids;
+    for (int k = 0; k < TILE_CATALOGUE_SIZE; ++k)
+        ids.push_back(k);
+    ids.push_back(200);
+    std::string collection = "<tileset firstgid=\"1\" name=\"kit\" tilewidth=\"32\" tileheight=\"32\" "
+                             "tilecount=\"23\" columns=\"0\"><grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>";
+    std::string jsonTiles;
+    for (int id : ids) {
+        collection += "<tile id=\"" + std::to_string(id) + "\"><properties><property name=\"code\" type=\"int\" "
+                      "value=\"" + std::to_string(id) + "\"/></properties><image width=\"32\" height=\"32\" "
+                      "source=\"t" + std::to_string(id) + ".png\"/></tile>";
+        jsonTiles += std::string(jsonTiles.empty() ? "" : ",") + "{\"id\":" + std::to_string(id) +
+                     ",\"image\":\"t" + std::to_string(id) + ".png\",\"imagewidth\":32,\"imageheight\":32,"
+                     "\"properties\":[{\"name\":\"code\",\"type\":\"int\",\"value\":" + std::to_string(id) + "}]}";
+    }
+    collection += "</tileset>";
+    std::string jsonCollection = "{\"firstgid\":1,\"name\":\"kit\",\"tilecount\":23,\"columns\":0,\"tiles\":[" +
+                                 jsonTiles + "]}";
+    std::string sheet = "<tileset firstgid=\"1\" name=\"sheet\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"22\" "
+                        "columns=\"22\"><image source=\"sheet.png\" width=\"704\" height=\"32\"/>";
+    for (int k = 0; k < TILE_CATALOGUE_SIZE; ++k)
+        sheet += "<tile id=\"" + std::to_string(k) + "\"><properties><property name=\"code\" value=\"" +
+                 std::to_string(k) + "\"/></properties></tile>";
+    sheet += "</tileset>";
+
+    auto tmxWith = [](const std::string& set, uint32_t gid) {
+        std::vector<uint32_t> gids = gidsOf(playableWorld());
+        gids[0] = gid;
+        return tmxMap(set + csvLayer("world", gids));
+    };
+    auto jsonWith = [&](uint32_t gid) {
+        std::vector<uint32_t> gids = gidsOf(playableWorld());
+        gids[0] = gid;
+        return jsonMap("{\"type\":\"tilelayer\",\"name\":\"world\",\"data\":[" + csvOf(gids) + "]}", jsonCollection);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;             // the code read at Tiled (0, 0), -1 for a refusal
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the collection's last tile", tmxWith(collection, 201), 200, ""},
+        {"the collection's last tile, in JSON", jsonWith(201), 200, ""},
+        {"the collection's last catalogue tile", tmxWith(collection, 22), 21, ""},
+        {"past the catalogue tiles", tmxWith(collection, 23), -1, "gid 23 is in no tileset"},
+        {"past the collection's last tile", tmxWith(collection, 202), -1, "gid 202 is in no tileset"},
+        {"past the collection's last tile, in JSON", jsonWith(202), -1, "gid 202 is in no tileset"},
+        {"the sheet's last tile", tmxWith(sheet, 22), 21, ""},
+        {"past the sheet's last tile", tmxWith(sheet, 23), -1, "gid 23 is in no tileset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cells cells(MAP_CELLS);
+        std::string error;
+        int ok = readTiledMap(c.text, "edge.tmx", nullptr, cells.data(), &error);
+        if (c.code < 0) {
+            EXPECT_EQ(ok, 0);
+            EXPECT_EQ(error, std::string("edge.tmx: cell (0, 999), Tiled (0, 0): ") + c.says);
+        } else {
+            ASSERT_EQ(ok, 1) << error;
+            EXPECT_EQ(cells[999 * MAP_SIDE], c.code);
+        }
+    }
+}
+
+// Chunks of an infinite map reach the far row and column and may stand
+// over them with empty cells; a tile beyond them is refused, in both formats.
+TEST(TiledImportStrictness, ChunksReachTheFarRowAndColumn)
+{
+    // A 16 x 16 chunk at (x, y) of plain, but gid at its (i, j).
+    auto chunkGids = [](int i, int j, uint32_t gid) {
+        std::vector<uint32_t> gids(256, 0);
+        gids[j * 16 + i] = gid;
+        return gids;
+    };
+    auto tmx = [](int x, int y, const std::vector<uint32_t>& gids) {
+        return tmxMap(codeTileset() + "<layer name=\"w\" width=\"16\" height=\"16\"><data encoding=\"csv\"><chunk x=\"" +
+                          std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"16\" height=\"16\">" +
+                          csvOf(gids) + "</chunk></data></layer>",
+                      "infinite=\"1\"");
+    };
+    auto json = [](int x, int y, const std::vector<uint32_t>& gids) {
+        std::string text = jsonMap("{\"type\":\"tilelayer\",\"name\":\"w\",\"chunks\":[{\"x\":" + std::to_string(x) +
+                                   ",\"y\":" + std::to_string(y) + ",\"width\":16,\"height\":16,\"data\":[" +
+                                   csvOf(gids) + "]}]}");
+        return text.replace(text.find("\"infinite\":false"), 16, "\"infinite\":true");
+    };
+    // Overhanging by eight cells, the overhang empty.
+    std::vector<uint32_t> overhang(256, 0);
+    for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+            overhang[j * 16 + i] = TILE_FOREST + 1;
+    struct Case {
+        const char* name;
+        int x, y;
+        std::vector<uint32_t> gids;
+        const char* says;   // "" when read
+    };
+    const Case cases[] = {
+        {"the far corner", 984, 984, chunkGids(15, 15, TILE_TOWN + 1), ""},
+        {"over the far corner, empty beyond", 992, 992, overhang, ""},
+        {"a tile on the row past the far one", 984, 992, chunkGids(3, 8, TILE_TOWN + 1),
+         "cell (987, -1), Tiled (987, 1000): a tile outside the 1000 x 1000 map"},
+        {"a tile on the column past the far one", 992, 984, chunkGids(8, 3, TILE_TOWN + 1),
+         "cell (1000, 12), Tiled (1000, 987): a tile outside the 1000 x 1000 map"},
+        {"a tile left of the map", -16, 0, chunkGids(15, 0, TILE_TOWN + 1),
+         "cell (-1, 999), Tiled (-1, 0): a tile outside the 1000 x 1000 map"},
+    };
+    for (const Case& c : cases)
+        for (int format = 0; format < 2; ++format) {
+            SCOPED_TRACE(std::string(c.name) + (format ? " (JSON)" : " (TMX)"));
+            Cells cells(MAP_CELLS, 0xEE);
+            std::string error;
+            int ok = readTiledMap(format ? json(c.x, c.y, c.gids) : tmx(c.x, c.y, c.gids), "chunks", nullptr,
+                                  cells.data(), &error);
+            if (*c.says) {
+                EXPECT_EQ(ok, 0);
+                EXPECT_EQ(error, std::string("chunks: ") + c.says);
+                continue;
+            }
+            ASSERT_EQ(ok, 1) << error;
+            Cells expected(MAP_CELLS, TILE_UNKNOWN);
+            for (int j = 0; j < 16; ++j)
+                for (int i = 0; i < 16; ++i) {
+                    int tx = c.x + i, ty = c.y + j;
+                    if (tx < MAP_SIDE && ty < MAP_SIDE && c.gids[j * 16 + i])
+                        expected[(MAP_SIDE - 1 - ty) * MAP_SIDE + tx] = (TileCode)(c.gids[j * 16 + i] - 1);
+                }
+            EXPECT_TRUE(cells == expected);
+        }
+}
+
+// A layer name that two layers share chooses neither: the author is told to
+// rename one, whether the name was given or the two both hold cells.
+TEST(TiledImportStrictness, ALayerNameTwoLayersShareIsRefused)
+{
+    std::vector<uint32_t> world = gidsOf(playableWorld()), empty(MAP_CELLS, 0);
+    const std::string twoWorlds = tmxMap(codeTileset() + csvLayer("world", world) + csvLayer("world", world));
+    const std::string oneEmpty = tmxMap(codeTileset() + csvLayer("world", empty) + csvLayer("world", world));
+    struct Case {
+        const char* name;
+        const std::string& text;
+        const char* layer;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"chosen by name", twoWorlds, "world",
+         "two tile layers are named \"world\"; rename one of them in Tiled (double-click its name in the Layers "
+         "view) to choose it with --layer"},
+        {"chosen by name, the lower one empty", oneEmpty, "world",
+         "two tile layers are named \"world\"; rename one of them in Tiled (double-click its name in the Layers "
+         "view) to choose it with --layer"},
+        {"both holding cells", twoWorlds, nullptr,
+         "two tile layers named \"world\" both hold cells; rename one of them in Tiled (double-click its name in "
+         "the Layers view) and name the one to read with --layer NAME, or merge the visible layers with --flatten"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cells cells(MAP_CELLS);
+        std::string error;
+        EXPECT_EQ(readTiledMap(c.text, "two.tmx", c.layer, cells.data(), &error), 0);
+        EXPECT_EQ(error, std::string("two.tmx: ") + c.says);
+    }
+    // Without the twin, the one named is read.
+    Cells cells(MAP_CELLS);
+    std::string error;
+    EXPECT_EQ(readTiledMap(tmxMap(codeTileset() + csvLayer("ground", world) + csvLayer("world", empty)), "one.tmx",
+                           "world", cells.data(), &error),
+              1)
+        << error;
+    EXPECT_TRUE(cells == Cells(MAP_CELLS, TILE_UNKNOWN));
+}
+
+//------------------------------------------------------------------------------
+// What the program writes and says.
+//------------------------------------------------------------------------------
+
+// OUT that is IN, a link to it or a hard link of it is refused before
+// anything is read: the author's Tiled map stays as it was.
+TEST(TiledImportFiles, OutIsNeverTheMapBeingRead)
+{
+    const std::string text = tmxMap(codeTileset() + csvLayer("world", gidsOf(playableWorld())));
+    struct Case {
+        const char* name;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"the same name", "in.tmx"},
+        {"the same file by another path", "./sub/../in.tmx"},
+        {"a link to it", "link.map"},
+        {"a hard link of it", "hard.map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = testFolder("tiled-same");
+        writeText(dir + "/in.tmx", text);
+        fs::create_directory(dir + "/sub");
+        fs::create_symlink("in.tmx", dir + "/link.map");
+        fs::create_hard_link(dir + "/in.tmx", dir + "/hard.map");
+        std::set<std::string> before = namesIn(dir);
+        ToolRun run = runTool(dir, {"import", "in.tmx", c.out, "--refit-shores"}, 30);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "vale6-map: " + std::string(c.out) +
+                               ": is the Tiled map being read (in.tmx); give another file to write\n");
+        EXPECT_EQ(readText(dir + "/in.tmx"), text);
+        EXPECT_TRUE(fs::is_symlink(dir + "/link.map"));
+        EXPECT_EQ(namesIn(dir), before);
+    }
+}
+
+// A written map is named with the cells the coast fit changed; an empty
+// cell that the fit turned into shore is warned of; a refused map that was
+// never there is not said to be left as it was.
+TEST(TiledImportWorld, WhatTheImportWroteIsSaid)
+{
+    Cells world = playableWorld();
+    long fitChanges = 0;
+    Cells refit = refitted(world);
+    for (int i = 0; i < MAP_CELLS; ++i)
+        fitChanges += refit[i] != world[i];
+    Cells erased = world;
+    erased[500 * MAP_SIDE + 450] = TILE_UNKNOWN;   // in open land
+    Cells lost = world;
+    lost[499 * MAP_SIDE + 510] = TILE_MOUNTAINS;   // the start
+    struct Case {
+        const char* name;
+        const Cells& cells;
+        const char* options;
+        bool oldOut;          // whether OUT exists before
+        int exitStatus;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"refit", world, "--refit-shores", false, 0,
+         "vale6-map: wrote out.map; the coast fit changed " + std::to_string(fitChanges) + " cells\n", ""},
+        {"as drawn", refit, "", true, 0, "vale6-map: wrote out.map; the coasts as drawn\n", ""},
+        {"an erased cell", erased, "--refit-shores", false, 0,
+         "vale6-map: wrote out.map; the coast fit changed " + std::to_string(fitChanges + 1) + " cells\n",
+         "vale6-map: warning: in.tmx: 1 cell left empty (erased, or unknown) beside land became shore, the first "
+         "cell (450, 500), Tiled (450, 499); paint them with land where land is meant\n"},
+        {"refused, no old map", lost, "--refit-shores", false, 1, "",
+         "vale6-map: in.tmx: the start at cell (510, 499), Tiled (510, 500) is mountains (code 10), which cannot "
+         "be walked on\nvale6-map: out.map was not written; --force writes such a map anyway\n"},
+        {"refused, an old map", lost, "--refit-shores", true, 1, "",
+         "vale6-map: in.tmx: the start at cell (510, 499), Tiled (510, 500) is mountains (code 10), which cannot "
+         "be walked on\nvale6-map: out.map was left as it was; --force writes such a map anyway\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = testFolder("tiled-said");
+        writeText(dir + "/in.tmx", tmxMap(codeTileset() + csvLayer("world", gidsOf(c.cells))));
+        if (c.oldOut)
+            writeText(dir + "/out.map", OLD_MAP);
+        std::vector<std::string> args = {"import", "in.tmx", "out.map"};
+        for (const std::string& w : words(c.options))
+            args.push_back(w);
+        ToolRun run = runTool(dir, args, 30);
+        EXPECT_EQ(run.status, c.exitStatus);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        if (c.exitStatus == 0)
+            EXPECT_TRUE(readText(dir + "/out.map") == asText(c.options[0] ? refitted(c.cells) : c.cells));
+        else if (c.oldOut)
+            EXPECT_EQ(readText(dir + "/out.map"), OLD_MAP);
+        else
+            EXPECT_FALSE(fs::exists(dir + "/out.map"));
     }
 }

@@ -108,6 +108,12 @@ std::string writeMapFile(const char* path)
     return writeFileBytes(path, mapTiles, (size_t)MAP_CELLS);
 }
 
+bool sameFile(const char* a, const char* b)
+{
+    struct stat one, other;
+    return stat(a, &one) == 0 && stat(b, &other) == 0 && one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool isFolder(const std::string& path)
 {
     struct stat info;

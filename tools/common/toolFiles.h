@@ -42,6 +42,10 @@ std::string writeFileBytes(const char* path, const void* bytes, size_t size);
 // and a megabyte of chunks besides. No PNG the game can load is larger.
 extern const long long TOOL_IMAGE_MAX_BYTES;
 
+// Whether a and b are one file (links followed, hard links too); false when
+// either does not exist.
+bool sameFile(const char* a, const char* b);
+
 // Whether path is a folder (symbolic links followed).
 bool isFolder(const std::string& path);
 

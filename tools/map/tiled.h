@@ -87,6 +87,14 @@ int exportCommand(int argc, char** argv);
 int newMapCommand(int argc, char** argv);
 int importCommand(int argc, char** argv);
 
+// Every reason why cells (game order) are no world the game can be played
+// in, one line each, in the order of the fixed places: a place on a cell
+// that does not serve it (the start and the dragons on ground that cannot be
+// walked on, a named town or Camelot on anything but a town or a castle),
+// or a place that cannot be reached on foot from the start, with the cells
+// that cut it off. Empty for a playable world.
+std::vector<std::string> worldFaults(const TileCode* cells);
+
 // The cells of a new world: open water, with every fixed place on a cell
 // that holds what it must.
 std::vector<TileCode> newWorldCells();

@@ -21,24 +21,24 @@ namespace {
 // From gids to codes.
 //------------------------------------------------------------------------------
 
-// What a turned tile went through, and how to turn it back with Tiled's keys
-// on the selected cell (X flips horizontally, Y vertically, Z turns a
-// quarter clockwise, Shift+Z anticlockwise). Tiled flips across the diagonal
-// first, then horizontally, then vertically; by horizontal * 4 + vertical * 2
-// + diagonal.
+// What a turned tile went through, and how it is mended. Tiled's X, Y and Z
+// flip and turn the stamp brush, not a cell already painted (Tiled 1.8 has
+// no key that turns a painted cell back), so the cell is painted again with
+// a stamp that is not turned. Tiled flips across the diagonal first, then
+// horizontally, then vertically; by horizontal * 4 + vertical * 2 + diagonal.
 struct Turn {
     const char* what;
-    const char* keys;
+    const char* mend;
 };
 const Turn turns[8] = {
     {"", ""},
-    {"flipped across its diagonal", "press Z, then X,"},
-    {"flipped vertically", "press Y"},
-    {"turned a quarter anticlockwise", "press Z"},
-    {"flipped horizontally", "press X"},
-    {"turned a quarter clockwise", "press Shift+Z"},
-    {"turned upside down", "press Z twice"},
-    {"flipped across its other diagonal", "press Z, then Y,"},
+    {"flipped across its diagonal", "unflipped"},
+    {"flipped vertically", "unflipped"},
+    {"turned a quarter anticlockwise", "unturned"},
+    {"flipped horizontally", "unflipped"},
+    {"turned a quarter clockwise", "unturned"},
+    {"turned upside down", "unturned"},
+    {"flipped across its other diagonal", "unflipped"},
 };
 
 // The code of a gid; false, with the reason, when it has none.
@@ -52,8 +52,8 @@ bool codeOfGid(const TiledMap& map, uint32_t gid, int* code, std::string* why)
     if (gid & GID_FLAGS) {
         int turn = (gid & GID_FLIP_H ? 4 : 0) | (gid & GID_FLIP_V ? 2 : 0) | (gid & GID_FLIP_D ? 1 : 0);
         *why = "the tile is " + std::string(turns[turn].what) + " (gid " + std::to_string(gid) +
-               "), which would make it another tile; select the cell in Tiled and " + turns[turn].keys +
-               " to turn it back";
+               "), which would make it another tile; paint it again with the stamp " + turns[turn].mend +
+               " (X, Y and Z flip and turn the stamp)";
         return false;
     }
     // The tileset with the greatest first gid not above the gid.
@@ -61,12 +61,14 @@ bool codeOfGid(const TiledMap& map, uint32_t gid, int* code, std::string* why)
                                   [](uint32_t g, const Tileset& t) { return g < t.firstGid; });
     const Tileset* set = after == map.tilesets.begin() ? nullptr : &*(after - 1);
     long id = set ? (long)(gid - set->firstGid) : -1;
-    if (!set || (set->tileCount >= 0 && id >= set->tileCount)) {
+    auto found = set ? set->codes.find(id) : std::unordered_map<long, int>::const_iterator();
+    int described = set && found != set->codes.end();
+    int cut = set && set->oneImage && (set->tileCount < 0 || id < set->tileCount);
+    if (!described && !cut) {
         *why = "gid " + std::to_string(gid) + " is in no tileset";
         return false;
     }
-    auto found = set->codes.find(id);
-    if (found == set->codes.end() || found->second < 0) {
+    if (!described || found->second < 0) {
         *why = "tile " + std::to_string(id) + " of tileset \"" + set->name +
                "\" has no code property and no catalogue image";
         return false;

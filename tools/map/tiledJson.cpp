@@ -199,6 +199,7 @@ bool readJsonTiles(const Where& at, TiledMap* map, const json& set, Tileset* til
 {
     tileset->name = set.value("name", "");
     tileset->tileCount = wholeNumber(set, "tilecount", -1);
+    tileset->oneImage = set.contains("image");
     for (const json& tile : listOf(set, "tiles")) {
         if (!countTile(at, map))
             return false;

@@ -81,6 +81,10 @@ std::string quoted(const char* text);
 struct Tileset {
     uint32_t firstGid = 0;
     long tileCount = -1;                  // -1 when the tileset does not say
+    // A tileset cut from one image holds the tiles 0 to tileCount - 1; a
+    // collection of images (as the kit is) only the tiles it describes, and
+    // Tiled then counts them, not their highest id.
+    int oneImage = 0;
     std::string name;
     std::unordered_map<long, int> codes;  // tile id -> code; -1 for a tile without one
 };

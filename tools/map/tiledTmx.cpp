@@ -111,6 +111,7 @@ bool readTsxTiles(const Where& at, TiledMap* map, pugi::xml_node set, Tileset* t
     tileset->name = set.attribute("name").value();
     if (!tmxNumber(at, set, "tilecount", 0, INT32_MAX, -1, &tileset->tileCount))
         return false;
+    tileset->oneImage = !set.child("image").empty();
     for (pugi::xml_node tile : set.children("tile")) {
         long id;
         if (!countTile(at, map) || !tmxNumber(at, tile, "id", 0, INT32_MAX, -1, &id))
