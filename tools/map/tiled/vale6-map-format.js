@@ -4,36 +4,174 @@
 // Tiled cell (x, 999 - y). The tiles come from the kit's tileset beside the
 // map ("vale6-map export" or "vale6-map new" writes it), whose tile ids are
 // the codes.
+//
+// A save writes only what "vale6-map import" would write from the same map,
+// by the same rules (tools/map/tiledImport.cpp and tiledImportCommand.cpp):
+// one tile layer with cells, codes that are whole numbers of the catalogue,
+// and a world the game can be played in. Anything else is refused with the
+// reason, shown by Tiled and printed on standard error (which is all that
+// "tiled --export-map" shows), and the old file stays as it was.
 (function () {
     "use strict";
 
     var SIDE = 1000;
     var CELLS = SIDE * SIDE;
+    var TILE_PIXELS = 32;
     var KIT_TILESET = "vale6.tsx";
+    var KIT_NAME = "vale6";   // the name inside it
+
+    // The game's classes of codes, by value (src/world/world.h).
+    var CATALOGUE_SIZE = 22;   // codes 0..21 have a name and an image
+    var FIRST_WALKABLE = 11;   // forest and above may be entered
+    var TOWN = 14, CASTLE = 15;
+
+    // The cells the game fixes by their coordinates, as
+    // src/world/fixedPlaces.cpp holds them (the tests compare the two), and
+    // what each must hold for the world to be played.
+    var PLAIN = 0, TOWN_PLACE = 1, CASTLE_PLACE = 2, WALKABLE = 3;
+    var PLACES = [
+        {name: "start", x: 510, y: 499, kind: PLAIN},
+        {name: "Brighton", x: 509, y: 499, kind: TOWN_PLACE},
+        {name: "Duckworth", x: 525, y: 442, kind: TOWN_PLACE},
+        {name: "Aleron", x: 486, y: 461, kind: TOWN_PLACE},
+        {name: "Smallville", x: 565, y: 471, kind: TOWN_PLACE},
+        {name: "Camelot", x: 427, y: 523, kind: CASTLE_PLACE},
+        {name: "blue dragon", x: 601, y: 572, kind: WALKABLE},
+        {name: "green dragon", x: 413, y: 530, kind: WALKABLE},
+    ];
+    var MUST_HOLD = ["plain (code 12 or 13)", "town (code 14)", "castle (code 15)",
+                     "walkable land (code 11 or above)"];
+    var PLACES_LAYER = "fixed places";
+    var MOST_REASONS = 5;   // of one refusal, as the import prints them
 
     function folderOf(fileName) {
         var slash = fileName.lastIndexOf("/");
-        return slash < 0 ? "." : fileName.substring(0, slash);
+        return slash < 0 ? "." : slash === 0 ? "/" : fileName.substring(0, slash);
+    }
+
+    // The file name beside fileName, as the author wrote the path.
+    function beside(fileName, name) {
+        return fileName.indexOf("/") < 0 ? name : folderOf(fileName) + "/" + name;
+    }
+
+    function baseName(fileName) {
+        return fileName.substring(fileName.lastIndexOf("/") + 1);
     }
 
     function cellName(x, ty) {
         return "cell (" + x + ", " + (SIDE - 1 - ty) + "), Tiled (" + x + ", " + ty + ")";
     }
 
-    function kitTileset(mapFile) {
-        var path = folderOf(mapFile) + "/" + KIT_TILESET;
-        if (!File.exists(path))
-            throw new Error(mapFile + ": no " + KIT_TILESET + " beside it; write the kit into its folder with " +
-                            "\"vale6-map export " + mapFile + " SOME.tmx\" first");
-        return tiled.tilesetFormat("tsx").read(path);
+    function gameCellName(x, y) {
+        return cellName(x, SIDE - 1 - y);
     }
 
-    // The game reads a short file with the rest of the cells unknown (code 0)
-    // and ignores bytes past the last cell; so does this.
-    function read(fileName) {
-        var file = new BinaryFile(fileName, BinaryFile.ReadOnly);
-        var bytes = new Uint8Array(file.readAll());
+    //--------------------------------------------------------------------------
+    // Files, looked at before they are opened: Tiled waits for ever on a FIFO
+    // and reads a folder as an empty file.
+    //--------------------------------------------------------------------------
+
+    // What stands at path: "file" (a regular file, or a link to one), "none",
+    // "folder" or "other" (a FIFO, a device, a socket, a link to nowhere).
+    function kindOf(path) {
+        var folder = folderOf(path), name = baseName(path);
+        if (File.directoryEntries(folder, File.Files | File.Hidden | File.NoDotAndDotDot).indexOf(name) >= 0)
+            return "file";
+        if (File.directoryEntries(folder, File.Dirs | File.Hidden | File.NoDotAndDotDot).indexOf(name) >= 0)
+            return "folder";
+        if (File.directoryEntries(folder, File.System | File.Hidden | File.NoDotAndDotDot).indexOf(name) >= 0)
+            return "other";
+        return "none";
+    }
+
+    // The reason why path cannot be read as a file, or "".
+    function unreadable(path) {
+        var kind = kindOf(path);
+        if (kind === "folder")
+            return "a folder, not a file";
+        if (kind === "other")
+            return "not a regular file (a FIFO, a device or a link to nowhere)";
+        if (kind === "none")
+            return "no such file";
+        return "";
+    }
+
+    function readBytes(path, most) {
+        var file = new BinaryFile(path, BinaryFile.ReadOnly);
+        var bytes = new Uint8Array(file.read(most));
         file.close();
+        return bytes;
+    }
+
+    function readText(path) {
+        var file = new TextFile(path, TextFile.ReadOnly);
+        var text = file.readAll();
+        file.close();
+        return text;
+    }
+
+    //--------------------------------------------------------------------------
+    // Opening a map file
+    //--------------------------------------------------------------------------
+
+    function kitAdvice(mapFile) {
+        return "write the kit into the map's folder with \"vale6-map export " + mapFile + " SOME.tmx\"";
+    }
+
+    // The kit's tileset beside the map; a refusal names it and says why.
+    function kitTileset(mapFile) {
+        var path = beside(mapFile, KIT_TILESET);
+        var kind = kindOf(path);
+        if (kind === "none")
+            throw new Error(mapFile + ": no " + KIT_TILESET + " beside it; " + kitAdvice(mapFile) + " first");
+        var why = unreadable(path);
+        if (!why && new BinaryFile(path, BinaryFile.ReadOnly).size === 0)
+            why = "the file is empty";
+        var tileset = null;
+        if (!why) {
+            try {
+                tileset = tiled.tilesetFormat("tsx").read(path);
+            } catch (e) {
+                why = "not a tileset Tiled can read (" + e.message + ")";
+            }
+        }
+        if (!why && tileset.tileCount === 0)
+            why = "the tileset has no tiles";
+        if (why)
+            throw new Error(path + ": " + why + "; mend or remove it, then " + kitAdvice(mapFile));
+        return tileset;
+    }
+
+    // The layer that shows the fixed places: a point for each, of the type
+    // "fixed place", marked fixed. The game finds its places by their cells,
+    // so a moved point moves nothing (a save says so). Tiled 1.8 does not
+    // keep a layer's lock on a map a format reads.
+    function placesLayer() {
+        var layer = new ObjectGroup(PLACES_LAYER);
+        layer.setProperty("about", "The game fixes these places by their cells: the points show where they " +
+                                   "are and what their cells must hold; they cannot be moved.");
+        for (var k = 0; k < PLACES.length; ++k) {
+            var p = PLACES[k];
+            var point = new MapObject(p.name);
+            point.shape = MapObject.Point;
+            point.type = "fixed place";
+            point.x = p.x * TILE_PIXELS + TILE_PIXELS / 2;
+            point.y = (SIDE - 1 - p.y) * TILE_PIXELS + TILE_PIXELS / 2;
+            point.setProperty("game cell", "(" + p.x + ", " + p.y + ")");
+            point.setProperty("must hold", MUST_HOLD[p.kind]);
+            point.setProperty("fixed", true);
+            layer.addObject(point);
+        }
+        return layer;
+    }
+
+    // As the game loads its map: a short file fills the cells it covers and
+    // leaves the rest unknown (code 0); bytes past the last cell are ignored.
+    function read(fileName) {
+        var why = unreadable(fileName);
+        if (why)
+            throw new Error(fileName + ": " + why);
+        var bytes = readBytes(fileName, CELLS);
         var tileset = kitTileset(fileName);
         var tiles = [];
         for (var code = 0; code < 256; ++code) {
@@ -46,7 +184,7 @@
 
         var map = new TileMap();
         map.setSize(SIDE, SIDE);
-        map.setTileSize(32, 32);
+        map.setTileSize(TILE_PIXELS, TILE_PIXELS);
         map.orientation = TileMap.Orthogonal;
         map.addTileset(tileset);
         var layer = new TileLayer("world");
@@ -65,30 +203,166 @@
         }
         edit.apply();
         map.addLayer(layer);
+        map.addLayer(placesLayer());
         return map;
     }
 
-    // The layer the cells are saved from: the one named "world", else the
-    // only tile layer.
-    function worldLayer(map) {
-        var found = null, count = 0;
-        for (var i = 0; i < map.layerCount; ++i) {
-            var layer = map.layerAt(i);
-            if (!layer.isTileLayer)
-                continue;
-            if (layer.name === "world")
-                return layer;
-            found = layer;
-            ++count;
+    //--------------------------------------------------------------------------
+    // The cells a save writes, read as the import reads them
+    //--------------------------------------------------------------------------
+
+    // Every tile layer, groups included, in the order Tiled draws them.
+    function tileLayers(container, into) {
+        for (var i = 0; i < container.layerCount; ++i) {
+            var layer = container.layerAt(i);
+            if (layer.isTileLayer)
+                into.push(layer);
+            else if (layer.isGroupLayer)
+                tileLayers(layer, into);
         }
-        if (count !== 1)
-            throw new Error(count ? "the map has " + count + " tile layers and none is named \"world\""
-                                  : "the map has no tile layer");
+        return into;
+    }
+
+    function holdsCells(layer) {
+        for (var ty = 0; ty < layer.height; ++ty)
+            for (var x = 0; x < layer.width; ++x)
+                if (layer.cellAt(x, ty).tileId >= 0)
+                    return true;
+        return false;
+    }
+
+    // The one tile layer that holds cells; null when none does (the world is
+    // then all unknown, as the import reads it). Two of them are refused by
+    // name: which one is the world is the author's to say.
+    function worldLayer(map) {
+        var layers = tileLayers(map, []);
+        if (!layers.length)
+            throw new Error("the map has no tile layer");
+        var found = null;
+        for (var i = 0; i < layers.length; ++i) {
+            if (!holdsCells(layers[i]))
+                continue;
+            if (found)
+                throw new Error("tile layers \"" + found.name + "\" and \"" + layers[i].name + "\" both hold " +
+                                "cells; merge them (Layer > Merge Layer Down) or remove the one that is not the " +
+                                "world");
+            found = layers[i];
+        }
         return found;
     }
 
-    // Which flips a cell's tile has, and how to undo them: the stamp brush
-    // flips with X and Y and rotates with Z and Shift+Z.
+    // A code as the import reads its text: a whole number from 0 to 255,
+    // nothing else (no spaces, letters, fractions or hex).
+    function codeOfText(text) {
+        if (!/^-?[0-9]+$/.test(text))
+            return -1;
+        var code = Number(text);
+        return code >= 0 && code <= 255 ? code : -1;
+    }
+
+    function xmlText(text) {
+        return text.replace(/&#x([0-9a-fA-F]+);/g, function (m, h) { return String.fromCharCode(parseInt(h, 16)); })
+                   .replace(/&#([0-9]+);/g, function (m, d) { return String.fromCharCode(parseInt(d, 10)); })
+                   .replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, "\"").replace(/&apos;/g, "'")
+                   .replace(/&amp;/g, "&");
+    }
+
+    // The code properties of a tileset's tiles as the file spells them, by
+    // tile id: Tiled turns " 12" of an int property into 12, but the import
+    // reads the text.
+    function codeTextsOf(tilesetText) {
+        var texts = {};
+        var tile = /<tile\s[^>]*\bid="([0-9]+)"[^>]*>([\s\S]*?)<\/tile>/g, found;
+        while ((found = tile.exec(tilesetText))) {
+            var property = /<property\s[^>]*\bname="code"[^>]*?(?:\bvalue="([^"]*)"[^>]*)?(?:\/>|>([\s\S]*?)<\/property>)/
+                               .exec(found[2]);
+            if (property)
+                texts[found[1]] = xmlText(property[1] !== undefined ? property[1] : property[2] || "");
+        }
+        return texts;
+    }
+
+    // The tilesets' texts in the files the map came from, in the map's order
+    // of tilesets, where they can be known: the map's own file once Tiled
+    // has it open (a TMX), else the kit's tileset beside the map or the
+    // file saved to ("tiled --export-map" tells a format neither the map's
+    // file nor its tilesets'). An entry is null where there is no text.
+    function tilesetTexts(map, target) {
+        var texts = [];
+        var file = map.fileName || "";
+        try {
+            if (/\.tmx$/.test(file) && !unreadable(file)) {
+                var text = readText(file);
+                var element = /<tileset\b([^>]*?)(\/?)>/g, found;
+                while ((found = element.exec(text))) {
+                    var source = /\bsource="([^"]*)"/.exec(found[1]);
+                    if (source) {
+                        var path = xmlText(source[1]);
+                        path = path.charAt(0) === "/" ? path : beside(file, path);
+                        texts.push(unreadable(path) ? null : readText(path));
+                    } else {
+                        var end = found[2] ? element.lastIndex : text.indexOf("</tileset>", element.lastIndex);
+                        texts.push(text.substring(found.index, end < 0 ? text.length : end));
+                    }
+                }
+            }
+        } catch (e) {
+            texts = [];
+        }
+        if (texts.length !== map.tilesets.length)
+            texts = [];
+        for (var s = 0; s < map.tilesets.length; ++s) {
+            if (texts[s] || map.tilesets[s].name !== KIT_NAME)
+                continue;
+            texts[s] = null;
+            var kits = [beside(file || target, KIT_TILESET), beside(target, KIT_TILESET)];
+            for (var k = 0; k < kits.length && !texts[s]; ++k)
+                if (!unreadable(kits[k]))
+                    texts[s] = readText(kits[k]);
+        }
+        return texts;
+    }
+
+    // Every tile's code, by tileset and tile id; the import refuses a tileset
+    // with a code that is not a whole number from 0 to 255, used or not.
+    function tileCodes(map, target) {
+        var texts = tilesetTexts(map, target);
+        var codes = [];
+        for (var s = 0; s < map.tilesets.length; ++s) {
+            var tileset = map.tilesets[s];
+            var spelled = texts[s] ? codeTextsOf(texts[s]) : {};
+            var byId = {};
+            var tiles = tileset.tiles;
+            for (var i = 0; i < tiles.length; ++i) {
+                var tile = tiles[i];
+                var value = tile.property("code");
+                if (value === undefined) {
+                    byId[tile.id] = -1;
+                    continue;
+                }
+                var code;
+                if (typeof value === "number") {
+                    code = value === Math.floor(value) && value >= 0 && value <= 255 ? value : -1;
+                    // Read as the file spells it, unless the author changed it since.
+                    var text = spelled[tile.id];
+                    if (text !== undefined && code >= 0 && parseInt(text.trim(), 10) === value)
+                        code = codeOfText(text);
+                } else {
+                    code = codeOfText(String(value));
+                }
+                if (code < 0)
+                    throw new Error("tile " + tile.id + " of tileset \"" + tileset.name + "\" has a code that is " +
+                                    "not a number from 0 to 255");
+                byId[tile.id] = code;
+            }
+            codes.push(byId);
+        }
+        return codes;
+    }
+
+    // Which flips a cell's tile has, and how to undo them: in Tiled 1.8 a
+    // painted cell cannot be turned back, but the stamp brush flips with X
+    // and Y and rotates with Z and Shift+Z before it paints.
     function flipOf(cell) {
         var flips = [];
         if (cell.flippedHorizontally) flips.push("flipped horizontally");
@@ -97,27 +371,39 @@
         return flips.join(" and ") + "; paint it again with the stamp unflipped (X, Y and Z flip and turn the stamp)";
     }
 
-    // What the import writes: a code a cell, an empty cell code 0; a tile
+    // What the import reads: a code a cell, an empty cell code 0; a tile
     // without a code, a flipped tile or a map of another size is refused.
-    function cellsOf(map) {
+    // Returns the cells (game order) and the tiles' names by code.
+    function cellsOf(map, target) {
         if (map.width !== SIDE || map.height !== SIDE || map.infinite)
             throw new Error("the map is " + map.width + " x " + map.height + " cells" +
                             (map.infinite ? " and infinite" : "") + ", not 1000 x 1000");
+        var codes = tileCodes(map, target);
         var layer = worldLayer(map);
         var bytes = new Uint8Array(CELLS);
-        // Each tile's code is looked up once. With one tileset, as the kit
-        // gives, a cell's tile id is enough to know its tile.
-        var single = map.tilesets.length === 1 ? map.tilesets[0] : null;
-        var codeById = [];
-        var codeOf = new Map();
+        var names = [];
+        if (!layer)
+            return {bytes: bytes, names: names};
+        var single = map.tilesets.length === 1 ? codes[0] : null;
         function codeOfTile(tile, x, ty) {
-            var p = tile.property("code");
-            var code = typeof p === "number" ? p : parseInt(p, 10);
-            if (!(code >= 0 && code <= 255 && code === Math.floor(code)))
+            var byId = single;
+            for (var k = 0; k < map.tilesets.length && !byId; ++k)
+                if (tile.tileset === map.tilesets[k])
+                    byId = codes[k];
+            for (var n = 0; n < map.tilesets.length && !byId; ++n)
+                if (tile.tileset.name === map.tilesets[n].name)
+                    byId = codes[n];
+            var code = byId ? byId[tile.id] : undefined;
+            if (code === undefined || code < 0)
                 throw new Error(cellName(x, ty) + ": tile " + tile.id + " of tileset \"" + tile.tileset.name +
                                 "\" has no code from 0 to 255");
+            var name = tile.property("name");
+            if (typeof name === "string" && names[code] === undefined)
+                names[code] = name;
             return code;
         }
+        var codeById = [];
+        var codeOf = new Map();
         for (var ty = 0; ty < SIDE; ++ty) {
             var row = (SIDE - 1 - ty) * SIDE;
             for (var x = 0; x < SIDE; ++x) {
@@ -142,22 +428,193 @@
                 bytes[row + x] = code;
             }
         }
-        return bytes;
+        return {bytes: bytes, names: names};
     }
 
-    // A refusal is thrown and shown by Tiled; the old file stays, since the
-    // new one is only committed whole.
+    //--------------------------------------------------------------------------
+    // The world checks of the import
+    //--------------------------------------------------------------------------
+
+    // The first cell outside the catalogue, in Tiled's order, and how many.
+    function outsideCatalogue(bytes) {
+        var first = -1, count = 0;
+        for (var ty = 0; ty < SIDE; ++ty) {
+            var row = (SIDE - 1 - ty) * SIDE;
+            for (var x = 0; x < SIDE; ++x)
+                if (bytes[row + x] >= CATALOGUE_SIZE) {
+                    if (first < 0)
+                        first = row + x;
+                    ++count;
+                }
+        }
+        if (first < 0)
+            return "";
+        return gameCellName(first % SIDE, Math.floor(first / SIDE)) + " holds code " + bytes[first] +
+               ", outside the catalogue of codes 0 to " + (CATALOGUE_SIZE - 1) +
+               (count > 1 ? " (and " + (count - 1) + " more cell" + (count > 2 ? "s" : "") + ")" : "") +
+               "; keep such a map as a Tiled map and write it with \"vale6-map import --any-code\"";
+    }
+
+    function isWalkable(code) {
+        return code >= FIRST_WALKABLE;
+    }
+
+    // Which cells can be walked to from (x, y): four neighbours, walkable
+    // cells only, as the game's turn moves.
+    function reachable(bytes, x, y) {
+        var seen = new Uint8Array(CELLS);
+        var queue = new Int32Array(CELLS);
+        var head = 0, tail = 0;
+        seen[y * SIDE + x] = 1;
+        queue[tail++] = y * SIDE + x;
+        while (head < tail) {
+            var at = queue[head++], cx = at % SIDE;
+            var next = [cx > 0 ? at - 1 : -1, cx < SIDE - 1 ? at + 1 : -1, at - SIDE, at + SIDE];
+            for (var k = 0; k < 4; ++k) {
+                var n = next[k];
+                if (n >= 0 && n < CELLS && !seen[n] && isWalkable(bytes[n])) {
+                    seen[n] = 1;
+                    queue[tail++] = n;
+                }
+            }
+        }
+        return seen;
+    }
+
+    function codeName(code, names) {
+        return code < CATALOGUE_SIZE && names[code] ? names[code] + " (code " + code + ")" : "code " + code;
+    }
+
+    function placeName(place) {
+        return (place.name.charAt(0) >= "a" && place.name.charAt(0) <= "z" ? "the " : "") + place.name;
+    }
+
+    // Every reason why the cells are not a world the game can be played in,
+    // in the import's words.
+    function worldFaults(bytes, names) {
+        var faults = [];
+        var served = [];
+        for (var k = 0; k < PLACES.length; ++k) {
+            var p = PLACES[k];
+            var code = bytes[p.y * SIDE + p.x];
+            var town = p.kind === TOWN_PLACE || p.kind === CASTLE_PLACE;
+            served[k] = town ? code === TOWN || code === CASTLE : isWalkable(code);
+            if (!served[k])
+                faults.push(placeName(p) + " at " + gameCellName(p.x, p.y) + " is " + codeName(code, names) + ", " +
+                            (town ? "not a town or a castle" : "which cannot be walked on"));
+        }
+        if (!served[0])
+            return faults;   // nothing is reachable from a start that cannot be stood on
+        var seen = reachable(bytes, PLACES[0].x, PLACES[0].y);
+        for (var k2 = 1; k2 < PLACES.length; ++k2) {
+            var q = PLACES[k2];
+            if (served[k2] && !seen[q.y * SIDE + q.x])
+                faults.push(placeName(q) + " at " + gameCellName(q.x, q.y) +
+                            " cannot be reached on foot from the start");
+        }
+        return faults;
+    }
+
+    // A point of the fixed places that an author moved: the game's place
+    // stays where it is, which the author is told.
+    function movedPlaces(map) {
+        var lines = [];
+        for (var i = 0; i < map.layerCount; ++i) {
+            var layer = map.layerAt(i);
+            if (!layer.isObjectLayer || layer.name !== PLACES_LAYER)
+                continue;
+            for (var k = 0; k < layer.objectCount; ++k) {
+                var object = layer.objectAt(k);
+                for (var j = 0; j < PLACES.length; ++j) {
+                    var p = PLACES[j];
+                    if (object.name !== p.name)
+                        continue;
+                    var x = Math.floor(object.x / TILE_PIXELS), ty = Math.floor(object.y / TILE_PIXELS);
+                    if (x !== p.x || ty !== SIDE - 1 - p.y)
+                        lines.push("the point of " + placeName(p) + " stands at " + cellName(x, ty) +
+                                   ", but the game's places cannot move: " + placeName(p) + " stays at " +
+                                   gameCellName(p.x, p.y));
+                }
+            }
+        }
+        return lines;
+    }
+
+    //--------------------------------------------------------------------------
+    // Saving
+    //--------------------------------------------------------------------------
+
+    // Shown in Tiled and printed where "tiled --export-map" shows it.
+    function refuse(fileName, why) {
+        var line = fileName + ": not saved: " + why;
+        console.error(line);
+        tiled.error(line);
+        return line;
+    }
+
+    function warn(fileName, why) {
+        var line = fileName + ": warning: " + why;
+        console.warn(line);
+        tiled.warn(line);
+    }
+
     function write(map, fileName) {
         var bytes;
         try {
-            bytes = cellsOf(map);
+            var read = cellsOf(map, fileName);
+            bytes = read.bytes;
+            var outside = outsideCatalogue(bytes);
+            if (outside)
+                return refuse(fileName, outside);
+            var faults = worldFaults(bytes, read.names);
+            if (faults.length) {
+                var shown = faults.slice(0, MOST_REASONS);
+                if (faults.length > MOST_REASONS)
+                    shown.push("and " + (faults.length - MOST_REASONS) + " more");
+                return refuse(fileName, shown.join("; ") +
+                              " (keep the world as a Tiled map, File > Save As, until it can be played)");
+            }
         } catch (e) {
-            tiled.error(fileName + ": not saved: " + e.message);
-            return fileName + ": not saved: " + e.message;
+            return refuse(fileName, e.message);
         }
-        var file = new BinaryFile(fileName, BinaryFile.WriteOnly);
-        file.write(bytes.buffer);
-        file.commit();
+        var kind = kindOf(fileName);
+        if (kind === "folder" || kind === "other")
+            return refuse(fileName, unreadable(fileName) + ", which is never replaced by a map");
+
+        // Tiled writes to a temporary file and renames it over the old one
+        // only on commit; but a short write (a full disk) is not counted as
+        // an error there, so the size is checked before the commit, and the
+        // file after it.
+        var file;
+        try {
+            file = new BinaryFile(fileName, BinaryFile.WriteOnly);
+        } catch (e) {
+            return refuse(fileName, e.message);
+        }
+        try {
+            file.write(bytes.buffer);
+        } catch (e) {
+            file.close();
+            return refuse(fileName, e.message + "; the old file is kept");
+        }
+        var written = file.size;
+        if (written !== CELLS) {
+            file.close();   // without a commit: the temporary file goes, the old one stays
+            return refuse(fileName, "only " + written + " of the world's " + CELLS + " bytes could be written " +
+                                    "(the disk may be full); the old file is kept");
+        }
+        try {
+            file.commit();
+        } catch (e) {
+            return refuse(fileName, e.message);
+        }
+        var saved = unreadable(fileName) ? -1 : new BinaryFile(fileName, BinaryFile.ReadOnly).size;
+        if (saved !== CELLS)
+            return refuse(fileName, "the world could not be written whole: the file holds " +
+                                    (saved < 0 ? "nothing" : saved + " bytes") + " instead of " + CELLS);
+        var moved = movedPlaces(map);
+        for (var k = 0; k < moved.length; ++k)
+            warn(fileName, moved[k]);
         return "";
     }
 
