@@ -29,15 +29,21 @@ enum {
 // Makes folder and its missing parents (mode 0700) and checks that it may
 // be trusted with the player's world, as ssh checks its own folder: the
 // folder must be the user's own and no one else may write in it or in any
-// folder above it (a folder with the sticky bit, such as /tmp, keeps others
-// from moving what is in it and is fine; so is root as the owner of a folder
-// above). A symbolic link as the folder is followed when it stands in such a
-// folder too. The folder of the installed data is never the player's.
-// Then checks that it can be written, removes what an interrupted first
-// start left, links folder/textures to dataFolder/textures and copies
-// dataFolder/mymap.map to folder/mymap.map, each only when the name is free;
-// a link left pointing nowhere (the data moved or was removed) is pointed at
-// dataFolder again. The player's map is never replaced. Returns
-// FOLDER_READY, or FOLDER_REFUSED or FOLDER_UNUSABLE with error set to one
-// line.
-int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error);
+// folder on the way to it (a folder with the sticky bit, such as /tmp,
+// keeps others from moving what is in it and is fine; so is root as the
+// owner of a folder on the way; a group that holds only the user, the
+// user's private group, is not someone else). The checks are made on the
+// folders as they are opened, one after the other from /, never on a name
+// that could be swapped meanwhile. A symbolic link on the way is followed
+// only when it belongs to the user or root. The folder of the installed
+// data is never the player's.
+// Then, inside the folder that was opened, checks that it can be written,
+// removes what an interrupted first start left, links textures to
+// dataFolder/textures and copies dataFolder/mymap.map to mymap.map, each
+// only when the name is free; a link left pointing nowhere (the data moved
+// or was removed) is pointed at dataFolder again. The player's map is never
+// replaced. Returns FOLDER_READY, or FOLDER_REFUSED or FOLDER_UNUSABLE with
+// error set to one line. With openFolder, a ready folder is left open there
+// and is the working folder; otherwise the working folder is as it was.
+int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error,
+                        int* openFolder = nullptr);

@@ -135,7 +135,9 @@ int main(int argc, char** argv)
 
     std::string error;
     std::string folder = playerFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwdHome(), error);
-    int state = folder.empty() ? FOLDER_UNUSABLE : preparePlayerFolder(folder, data, error);
+    // A ready folder is the working folder already, as it was checked.
+    int opened = -1;
+    int state = folder.empty() ? FOLDER_UNUSABLE : preparePlayerFolder(folder, data, error, &opened);
     if (state == FOLDER_REFUSED || (state == FOLDER_UNUSABLE && editor))
         return fail(error);
     if (state == FOLDER_UNUSABLE) {
@@ -145,8 +147,10 @@ int main(int argc, char** argv)
                      VALE6_PROGRAM, error.c_str(), data);
         folder = data;
     }
-    if (chdir(folder.c_str()) != 0)
+    if (state == FOLDER_UNUSABLE && chdir(folder.c_str()) != 0)
         return fail("cannot go into " + folder + ": " + std::strerror(errno));
+    if (opened >= 0)
+        close(opened);
 
     std::vector<char*> arguments(argv, argv + argc + 1);
     arguments[0] = &program[0];

@@ -3,13 +3,17 @@
 #include "world/fileBytes.h"
 #include "world/temporaryFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 static std::string failure(const std::string& what, const std::string& path, int error)
 {
@@ -35,25 +39,6 @@ std::string playerFolder(const char* xdgDataHome, const char* home, const char* 
     return std::string(home) + "/.local/share/vale6";
 }
 
-// mkdir -p, with 0700 for every folder it makes.
-static int makeFolders(const std::string& folder, std::string& error)
-{
-    for (size_t end = 1; end <= folder.size(); ++end) {
-        if (end < folder.size() && folder[end] != '/')
-            continue;
-        std::string part = folder.substr(0, end);
-        if (mkdir(part.c_str(), 0700) == 0)
-            continue;
-        int made = errno;
-        struct stat info;
-        if (made == EEXIST && stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        error = failure("cannot make the folder", part, made == EEXIST ? ENOTDIR : made);
-        return 0;
-    }
-    return 1;
-}
-
 static int nameIsFree(const std::string& path)
 {
     struct stat info;
@@ -67,12 +52,14 @@ static int isDanglingLink(const std::string& path)
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0;
 }
 
-static int linkImages(const std::string& link, const std::string& target, std::string& error)
+// link is a name in the working folder, which is folder.
+static int linkImages(const std::string& link, const std::string& target, const std::string& folder,
+                      std::string& error)
 {
     if (nameIsFree(link)) {
         if (symlink(target.c_str(), link.c_str()) == 0 || errno == EEXIST)
             return 1;
-        error = failure("cannot link the images into", link, errno);
+        error = failure("cannot link the images into", folder + "/" + link, errno);
         return 0;
     }
     if (!isDanglingLink(link))
@@ -82,7 +69,7 @@ static int linkImages(const std::string& link, const std::string& target, std::s
     std::string fresh = link + ".new-" + std::to_string((long)getpid());
     unlink(fresh.c_str());
     if (symlink(target.c_str(), fresh.c_str()) != 0 || rename(fresh.c_str(), link.c_str()) != 0) {
-        error = failure("cannot link the images into", link, errno);
+        error = failure("cannot link the images into", folder + "/" + link, errno);
         unlink(fresh.c_str());
         return 0;
     }
@@ -108,7 +95,9 @@ static int copyAll(int from, int to)
 // later starts to keep, only a temporary file that the next start removes.
 static const char COPY_TEMPORARY_MARK[] = ".copying-";
 
-static int copyWorld(const std::string& source, const std::string& target, std::string& error)
+// target is a name in the working folder, which is folder.
+static int copyWorld(const std::string& source, const std::string& target, const std::string& folder,
+                     std::string& error)
 {
     if (!nameIsFree(target))
         return 1;
@@ -120,7 +109,7 @@ static int copyWorld(const std::string& source, const std::string& target, std::
     std::string temporary = target + COPY_TEMPORARY_MARK + "XXXXXX";
     int to = makeLockedTemporary(temporary);
     if (to < 0) {
-        error = failure("cannot copy the shipped world into", target, errno);
+        error = failure("cannot copy the shipped world into", folder + "/" + target, errno);
         close(from);
         return 0;
     }
@@ -139,17 +128,8 @@ static int copyWorld(const std::string& source, const std::string& target, std::
         problem = errno;
     }
     if (!ok)
-        error = failure("cannot copy the shipped world into", target, problem);
+        error = failure("cannot copy the shipped world into", folder + "/" + target, problem);
     return ok;
-}
-
-static std::string parentOf(const std::string& path)
-{
-    size_t slash = path.find_last_not_of('/');
-    slash = slash == std::string::npos ? std::string::npos : path.rfind('/', slash);
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 static std::string octal(mode_t mode)
@@ -161,84 +141,216 @@ static std::string octal(mode_t mode)
 
 static const char UNTRUSTED[] = ", so it is not used for your world";
 
-// Why the folders from folder up to / may not hold what the user trusts:
-// one that another user owns (root aside), or that others may write in
-// without the sticky bit. Empty when they may. folder is a real path.
-static std::string untrustedFoldersAbove(const std::string& player, std::string folder)
+// Whether the group gid holds the user and no one else: the user's private
+// group, as Debian makes one for every user (and a umask of 002 then lets
+// it write in the user's folders). Its members must be the user alone, and
+// no other user may have it as the primary group.
+static int groupHoldsOnlyMe(gid_t gid)
 {
-    uid_t me = geteuid();
-    for (;;) {
-        struct stat info;
-        if (stat(folder.c_str(), &info) != 0)
-            return failure("cannot look at the folder", folder, errno);
-        if (info.st_uid != me && info.st_uid != 0)
-            return folder + " belongs to user " + std::to_string((long)info.st_uid) + ", so " + player +
-                   " below it is not used for your world";
-        if ((info.st_mode & 022) && !(info.st_mode & S_ISVTX))
-            return "others may write in " + folder + " (mode " + octal(info.st_mode) + "), so " + player +
-                   " below it is not used for your world";
-        if (folder == "/")
-            return "";
-        folder = parentOf(folder);
-    }
+    struct passwd* me = getpwuid(geteuid());
+    if (!me)
+        return 0;
+    std::string myName = me->pw_name;
+    uid_t myUid = me->pw_uid;
+    struct group* g = getgrgid(gid);
+    if (!g)
+        return 0;
+    for (char** member = g->gr_mem; *member; ++member)
+        if (myName != *member)
+            return 0;
+    int alone = 1;
+    setpwent();
+    for (struct passwd* p; (p = getpwent());)
+        if (p->pw_gid == gid && p->pw_uid != myUid)
+            alone = 0;
+    endpwent();
+    return alone;
 }
 
-// Why folder may not hold the player's world, or "" when it may: as ssh
-// looks at its own folder before it trusts the keys in it. Someone who can
-// write in the folder, or move it, could plant a link as mymap.map and have
-// the editor's save overwrite whatever file the link names.
-static std::string untrustedReason(const std::string& folder)
+// Whether someone else than the user may write in the folder described.
+static int othersMayWrite(const struct stat& info)
 {
+    if (info.st_mode & 002)
+        return 1;
+    return (info.st_mode & 020) && !groupHoldsOnlyMe(info.st_gid);
+}
+
+// Why a folder on the way to the player's folder may not be trusted with
+// what is below it, or "": it must be the user's or root's, and no one else
+// may write in it unless its sticky bit keeps them from moving what is not
+// theirs (as in /tmp).
+static std::string untrustedOnTheWay(const std::string& path, const struct stat& info, const std::string& player)
+{
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        return path + " belongs to user " + std::to_string((long)info.st_uid) + ", so " + player +
+               " below it is not used for your world";
+    if (othersMayWrite(info) && !(info.st_mode & S_ISVTX))
+        return "others may write in " + path + " (mode " + octal(info.st_mode) + "), so " + player +
+               " below it is not used for your world";
+    return "";
+}
+
+static std::string joined(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The parts of a path between its slashes, in order.
+static std::vector<std::string> partsOf(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > at && path.compare(at, end - at, ".") != 0)
+            parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+// Symbolic links followed on the way before giving up, as the system does.
+enum { MOST_LINKS = 40 };
+
+// Opens the player's folder, making what is missing on the way (mode 0700),
+// one folder at a time from /: each folder is opened without following a
+// link and checked on what was opened, so that no one can swap a name
+// between the check and the use. A link on the way is followed only when it
+// belongs to the user or root; the folder it stands in was checked on the
+// way. Returns the open folder, or -1 with *state and error set.
+static int openPlayerFolder(const std::string& folder, int* state, std::string& error)
+{
+    *state = FOLDER_UNUSABLE;
+    int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string where = "/";
     struct stat info;
-    if (lstat(folder.c_str(), &info) != 0)
-        return failure("cannot look at the folder", folder, errno);
-    char real[PATH_MAX];
-    if (S_ISLNK(info.st_mode)) {
-        // Only someone who may write where the link stands can have put it
-        // there; where it leads is looked at below.
-        if (!realpath(parentOf(folder).c_str(), real))
-            return failure("cannot look at the folder", parentOf(folder), errno);
-        std::string why = untrustedFoldersAbove(folder, real);
-        if (!why.empty())
-            return why;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        error = failure("cannot look at the folder", "/", errno);
+        if (fd >= 0)
+            close(fd);
+        return -1;
     }
-    if (!realpath(folder.c_str(), real) || stat(real, &info) != 0)
-        return failure("cannot look at the folder", folder, errno);
-    if (info.st_uid != geteuid())
-        return folder + " belongs to user " + std::to_string((long)info.st_uid) + ", not to you" + UNTRUSTED;
-    if (info.st_mode & 022)
-        return "others may write in " + folder + " (mode " + octal(info.st_mode) + ")" + UNTRUSTED;
-    return untrustedFoldersAbove(folder, parentOf(real));
+    std::vector<std::string> parts = partsOf(folder);
+    std::reverse(parts.begin(), parts.end());   // the next part last
+    int links = 0;
+    std::string why = parts.empty() ? "" : untrustedOnTheWay("/", info, folder);
+    while (why.empty() && !parts.empty()) {
+        std::string name = parts.back();
+        parts.pop_back();
+        std::string path = joined(where, name);
+        if (fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            int missing = errno;
+            if (missing != ENOENT || (mkdirat(fd, name.c_str(), 0700) != 0 && errno != EEXIST) ||
+                fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                error = failure("cannot make the folder", path, missing != ENOENT ? missing : errno);
+                close(fd);
+                return -1;
+            }
+        }
+        if (S_ISLNK(info.st_mode)) {
+            // Anyone who owns a link may point it elsewhere at any moment.
+            if (info.st_uid != geteuid() && info.st_uid != 0) {
+                why = path + " is a link that belongs to user " + std::to_string((long)info.st_uid) + ", so " +
+                      folder + " is not used for your world";
+                break;
+            }
+            char target[PATH_MAX];
+            ssize_t length = readlinkat(fd, name.c_str(), target, sizeof target - 1);
+            if (length <= 0 || ++links > MOST_LINKS) {
+                error = failure("cannot look at the folder", path, length <= 0 ? errno : ELOOP);
+                close(fd);
+                return -1;
+            }
+            std::string to(target, (size_t)length);
+            std::vector<std::string> more = partsOf(to);
+            parts.insert(parts.end(), more.rbegin(), more.rend());
+            if (to[0] == '/') {
+                close(fd);
+                fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                where = "/";
+                if (fd < 0) {
+                    error = failure("cannot look at the folder", "/", errno);
+                    return -1;
+                }
+            }
+            continue;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            error = failure("cannot make the folder", path, ENOTDIR);
+            close(fd);
+            return -1;
+        }
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int problem = errno;
+        close(fd);
+        fd = next;
+        if (fd < 0 || fstat(fd, &info) != 0) {
+            // Swapped for a link or a file since it was looked at.
+            error = failure("cannot go into the folder", path, fd < 0 ? problem : errno);
+            if (fd >= 0)
+                close(fd);
+            return -1;
+        }
+        where = path;
+        if (!parts.empty())
+            why = untrustedOnTheWay(path, info, folder);
+    }
+    if (why.empty() && info.st_uid != geteuid())
+        why = folder + " belongs to user " + std::to_string((long)info.st_uid) + ", not to you" + UNTRUSTED;
+    if (why.empty() && othersMayWrite(info))
+        why = "others may write in " + folder + " (mode " + octal(info.st_mode) + ")" + UNTRUSTED;
+    if (!why.empty()) {
+        error = why;
+        *state = FOLDER_REFUSED;
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-static int sameFolder(const std::string& a, const std::string& b)
+int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error,
+                        int* openFolder)
 {
-    struct stat one, other;
-    return stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
-           one.st_ino == other.st_ino;
-}
-
-int preparePlayerFolder(const std::string& folder, const std::string& dataFolder, std::string& error)
-{
-    if (!makeFolders(folder, error))
-        return FOLDER_UNUSABLE;
+    int state;
+    int fd = openPlayerFolder(folder, &state, error);
+    struct stat mine, data;
     // An installation into the player's own data folder (such as one with
     // the prefix ~/.local): the first save would overwrite the shipped world.
-    if (sameFolder(folder, dataFolder)) {
+    if (fd >= 0 && fstat(fd, &mine) == 0 && stat(dataFolder.c_str(), &data) == 0 && mine.st_dev == data.st_dev &&
+        mine.st_ino == data.st_ino) {
+        close(fd);
+        fd = -1;
         error = folder + " is the folder of the installed data, so it is not used for your world";
-        return FOLDER_REFUSED;
+        state = FOLDER_REFUSED;
     }
-    error = untrustedReason(folder);
-    if (!error.empty())
-        return FOLDER_REFUSED;
-    // The game would start and only the editor's save would find out.
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (fd < 0)
+        return state;
+    // From here on everything happens in the folder that was checked, which
+    // no name can be swapped for any more.
+    int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    state = FOLDER_READY;
+    if (fchdir(fd) != 0) {
+        error = failure("cannot go into the folder", folder, errno);
+        state = FOLDER_UNUSABLE;
+    } else if (access(".", W_OK | X_OK) != 0) {
+        // The game would start and only the editor's save would find out.
         error = failure("cannot write in the folder", folder, errno);
-        return FOLDER_UNUSABLE;
+        state = FOLDER_UNUSABLE;
+    } else {
+        removeAbandonedTemporaries(".", std::string("mymap.map") + COPY_TEMPORARY_MARK);
+        if (!linkImages("textures", dataFolder + "/textures", folder, error) ||
+            !copyWorld(dataFolder + "/mymap.map", "mymap.map", folder, error))
+            state = FOLDER_UNUSABLE;
     }
-    removeAbandonedTemporaries(folder, std::string("mymap.map") + COPY_TEMPORARY_MARK);
-    if (!linkImages(folder + "/textures", dataFolder + "/textures", error) ||
-        !copyWorld(dataFolder + "/mymap.map", folder + "/mymap.map", error))
-        return FOLDER_UNUSABLE;
-    return FOLDER_READY;
+    if (state == FOLDER_READY && openFolder) {
+        *openFolder = fd;
+    } else {
+        close(fd);
+        if (before >= 0 && fchdir(before) != 0)
+            state = state == FOLDER_READY ? FOLDER_UNUSABLE : state;
+    }
+    if (before >= 0)
+        close(before);
+    return state;
 }

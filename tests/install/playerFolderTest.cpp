@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <csignal>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,17 +233,45 @@ TEST_F(Prepared, OnlyAFolderNoOneElseMayWriteInHoldsTheWorld)
         const char* name;
         std::function<std::string()> make;   // makes the case's folder below base, returns it
         std::string refusal;                 // the line's start, "" for a folder that is used
+        bool asRoot = false;                 // only root can give a folder to the groups of the case
     };
     auto folderWithMode = [&](const std::string& path, mode_t mode) {
         fs::create_directories(path);
         chmod(path.c_str(), mode);
         return path;
     };
+    auto folderInGroup = [&](const std::string& path, mode_t mode, gid_t group) {
+        folderWithMode(path, mode);
+        EXPECT_EQ(chown(path.c_str(), (uid_t)-1, group), 0) << path;
+        return path;
+    };
+    // The premises of the group cases, from this system's user database.
+    struct group* rootGroup = getgrgid(0);
+    struct passwd* nobody = getpwuid(65534);
+    bool groupsAsAssumed = geteuid() == 0 && rootGroup && !rootGroup->gr_mem[0] && nobody && nobody->pw_gid == 65534;
     std::vector<Case> cases = {
         {"own, 0700", [&] { return folderWithMode(base + "/a/vale6", 0700); }, ""},
         {"own, 0755", [&] { return folderWithMode(base + "/b/vale6", 0755); }, ""},
         {"others may write", [&] { return folderWithMode(base + "/c/vale6", 0777); }, "others may write in " + base + "/c/vale6 (mode 0777), so it is not used"},
-        {"its group may write", [&] { return folderWithMode(base + "/d/vale6", 0770); }, "others may write in " + base + "/d/vale6 (mode 0770)"},
+        // A group others are in (nogroup is the user nobody's), and the
+        // player's private group (root's own group, which holds root alone).
+        {"its group may write, a group of others",
+         [&] { return folderInGroup(base + "/d/vale6", 0770, 65534); },
+         "others may write in " + base + "/d/vale6 (mode 0770)", true},
+        {"its group may write, the player's private group", [&] { return folderInGroup(base + "/d2/vale6", 0770, 0); },
+         "", true},
+        {"below a folder its group may write, the player's private group",
+         [&] {
+             folderInGroup(base + "/d3", 0775, 0);
+             return folderWithMode(base + "/d3/vale6", 0700);
+         },
+         "", true},
+        {"below a folder its group may write, a group of others",
+         [&] {
+             folderInGroup(base + "/d4", 0775, 65534);
+             return folderWithMode(base + "/d4/vale6", 0700);
+         },
+         "others may write in " + base + "/d4 (mode 0775), so " + base + "/d4/vale6 below it is not used", true},
         {"in a folder others may write in",
          [&] {
              folderWithMode(base + "/e", 0777);
@@ -283,6 +315,10 @@ TEST_F(Prepared, OnlyAFolderNoOneElseMayWriteInHoldsTheWorld)
          base + "/to-data is the folder of the installed data"},
     };
     for (const Case& c : cases) {
+        if (c.asRoot && !groupsAsAssumed) {
+            std::printf("skipped \"%s\": it needs root and the groups root and nogroup as Debian has them\n", c.name);
+            continue;
+        }
         std::string folder = c.make(), error;
         std::vector<std::string> before = entries(folder);
         int state = preparePlayerFolder(folder, data, error);
@@ -355,4 +391,104 @@ TEST_F(Prepared, AnInterruptedFirstStartsCopyIsRemovedUnlessItIsStillBeingWritte
     ASSERT_EQ(preparePlayerFolder(folder, data, error), FOLDER_READY) << error;
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"mymap.map", "mymap.map.copying-Ab12C", "textures"}));
     EXPECT_TRUE(readBytes(folder + "/mymap.map") == world);
+}
+
+namespace {
+
+// Runs body in a child process as user (root only), with its output
+// returned; the child's exit status in *status.
+std::string runAsUser(uid_t user, const std::function<std::string()>& body, int* status)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
+            _exit(3);
+        std::string report = body();
+        if (write(pipeFds[1], report.data(), report.size()) != (ssize_t)report.size())
+            _exit(5);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, (size_t)got);
+    close(pipeFds[0]);
+    waitpid(pid, status, 0);
+    return report;
+}
+
+}   // namespace
+
+// XDG_DATA_HOME in a shared sticky folder, where another user owns the
+// link that stands there: refused, also while that user points the link
+// back and forth between a folder of theirs and the player's home as fast
+// as it goes, and nothing is made in either.
+TEST_F(Prepared, ALinkOfAnotherUserInAStickyFolderIsNeverFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the player and another user side by side";
+    const uid_t player = 65534, other = 12345;
+    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    std::string shared = base + "/shared", home = base + "/home", theirs = base + "/theirs";
+    fs::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    fs::create_directories(home);
+    writeBytes(home + "/notes.txt", {1, 2, 3});
+    ASSERT_EQ(chown(home.c_str(), player, player), 0);
+    ASSERT_EQ(chown((home + "/notes.txt").c_str(), player, player), 0);
+    fs::create_directories(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+    const std::string link = shared + "/xdg", folder = link + "/vale6";
+    const std::string refusal = link + " is a link that belongs to user 12345, so " + folder +
+                                " is not used for your world";
+
+    auto starts = [&](int count) {
+        return [&, count] {
+            std::string lines;
+            for (int k = 0; k < count; ++k) {
+                std::string error;
+                int state = preparePlayerFolder(folder, data, error);
+                std::string line = std::to_string(state) + " " + error + "\n";
+                if (lines.find(line) == std::string::npos)
+                    lines += line;
+            }
+            return lines;
+        };
+    };
+    // The link pointing at the player's home, still.
+    int status = -1;
+    std::string made = runAsUser(other, [&] {
+        return symlink(home.c_str(), link.c_str()) == 0 ? std::string() : std::string("no link");
+    }, &status);
+    ASSERT_EQ(made, "");
+    std::string report = runAsUser(player, starts(1), &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(report, std::to_string(FOLDER_REFUSED) + " " + refusal + "\n");
+
+    // And flipped between theirs and the player's home meanwhile.
+    pid_t flipper = fork();
+    ASSERT_GE(flipper, 0);
+    if (flipper == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(other) != 0 || setuid(other) != 0)
+            _exit(3);
+        std::string fresh = shared + "/xdg.new";
+        for (long k = 0;; ++k) {
+            unlink(fresh.c_str());
+            if (symlink((k % 2 ? theirs : home).c_str(), fresh.c_str()) == 0)
+                rename(fresh.c_str(), link.c_str());
+        }
+    }
+    report = runAsUser(player, starts(500), &status);
+    kill(flipper, SIGKILL);
+    waitpid(flipper, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(report, std::to_string(FOLDER_REFUSED) + " " + refusal + "\n");
+    EXPECT_EQ(entries(home), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(readBytes(home + "/notes.txt"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(entries(theirs).empty());
 }
