@@ -27,7 +27,7 @@ static const int editor = std::strcmp(VALE6_PROGRAM, "vale6-editor") == 0;
 static void printUsage(std::FILE* to)
 {
     std::fprintf(to,
-                 "Usage: %s [--help] [--version] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
+                 "Usage: %s [--help] [--version] [--new-game] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
                  "[-direct | -indirect]\n",
                  VALE6_PROGRAM);
 }
@@ -50,8 +50,15 @@ static void printHelp()
                 "not used. Without a folder of your own (no home, or one that cannot be\n"
                 "written), vale6 plays the shipped world and vale6-editor does not start.\n"
                 "\n"
+                "Your journey (the day, where you are, what you carry, the dragons slain)\n"
+                "is kept in journey.txt in the same folder at every end of the game and\n"
+                "after each rest, purchase and fight, and the next start goes on from it.\n"
+                "Death and victory end a journey.\n"
+                "\n"
                 "  -h, --help           show this text\n"
                 "  --version            show the version\n"
+                "  --new-game           start a new journey; the last one is kept until the\n"
+                "                       new one is first saved\n"
                 "The window system's options:\n"
                 "  -display DISPLAY     the X display to open\n"
                 "  -geometry +X+Y       where the window goes; its size stays 640 x 480\n"
@@ -88,7 +95,7 @@ static int readOptions(int argc, char** argv)
             std::printf("%s %s\n", VALE6_PROGRAM, VALE6_VERSION);
             return 0;
         }
-        if (option[0] != '-')
+        if (option[0] != '-' || std::strcmp(option, "--new-game") == 0)
             continue;
         int known = 0;
         for (const auto& o : windowSystemOptions)
@@ -154,6 +161,11 @@ int main(int argc, char** argv)
 
     std::vector<char*> arguments(argv, argv + argc + 1);
     arguments[0] = &program[0];
+    // The journey lives beside the player's world; the shipped world's
+    // folder is no one's to write in, so playing from it keeps none.
+    static char keepJourney[] = "--journey";
+    if (state == FOLDER_READY)
+        arguments.insert(arguments.begin() + 1, keepJourney);
     execv(program.c_str(), arguments.data());
     return fail("cannot start " + program + ": " + std::strerror(errno));
 }

@@ -30,6 +30,15 @@ void killPlayer()
     game.inCombat = 0;
     pushMessage("You have been killed, press 'Q' to quit");
     platform.withdrawArrowKeys();
+    endJourney();
+}
+
+int dragonAt(int x, int y)
+{
+    for (int d = 0; d < DRAGON_COUNT; ++d)
+        if (x == dragonX(d) && y == dragonY(d))
+            return d;
+    return -1;
 }
 
 // A slime copies the player's values, so it meets the player as an equal: its
@@ -109,11 +118,15 @@ static void monsterSlain(char* second, size_t size)
 {
     int reward;
     if (game.monsterKind == 0) {
+        int dragon = dragonAt(game.playerX, game.playerY);
+        if (dragon >= 0)
+            game.dragonSlain[dragon] = 1;
         game.dragonsLeft -= 1;
         if (game.dragonsLeft == 0) {
             game.gameOver = 1;
             pushMessage("You have rid the realm of Dragonkind, Congradulations!!, press 'Q' to quit");
             platform.withdrawArrowKeys();
+            endJourney();
         }
         reward = DRAGON_REWARD;
     } else {
@@ -156,4 +169,7 @@ void resolveCombatRound()
 
     if (game.playerHp <= 0)
         killPlayer();
+    // A fight won is kept at once: a crash later costs no more than the walk.
+    if (!game.inCombat)
+        keepJourney();
 }

@@ -35,6 +35,7 @@ static void takeTreasure(int x, int y)
     pushMessage(text);
     game.gold += found;
     setTile(x, y, TILE_PLAIN1);
+    noteTreasureTaken(x, y);
 }
 
 void takeOverlandTurn(int dx, int dy)
@@ -64,11 +65,9 @@ void takeOverlandTurn(int dx, int dy)
 
     // 4. The dragons, whatever this turn has set up already: a slime rolled
     // on a dragon's cell gives way to the dragon.
-    for (int d = 0; d < DRAGON_COUNT; ++d)
-        if (game.playerX == dragonX(d) && game.playerY == dragonY(d)) {
-            startDragonFight(d);
-            break;
-        }
+    int dragon = dragonAt(game.playerX, game.playerY);
+    if (dragon >= 0)
+        startDragonFight(dragon);
 
     // 5. The arrival, by coordinates only.
     for (const NamedTown& town : namedTowns)

@@ -5,6 +5,8 @@
 //------------------------------------------------------------------------------
 #pragma once
 
+#include <string>
+
 //------------------------------------------------------------------------------
 // clock.cpp — one game minute per real second
 //------------------------------------------------------------------------------
@@ -76,6 +78,11 @@ void startRandomEncounter();
 // same turn has set up. Draws nothing.
 void startDragonFight(int dragon);
 
+// DRAGON_BLUE or DRAGON_GREEN for the dragon whose cell (x, y) is, else -1.
+// A dragon fight starts on that cell and the player cannot leave it while
+// it lasts, so the player's cell tells which dragon is fought.
+int dragonAt(int x, int y);
+
 // Enter in a fight: the player's Attack or Defend, then the monster's answer
 // unless it was slain (hit points below zero, not at zero), pushed as one line.
 void resolveCombatRound();
@@ -113,3 +120,57 @@ void chooseTownItem();
 // refused for too little gold first, then as not needed (weapons and armour
 // only), and is otherwise bought. The shop stays open.
 void buyShopItem();
+
+//------------------------------------------------------------------------------
+// journey.cpp — the player's journey, kept in a small text file a person can
+// read, so that a game ended in order (or cut short by a crash) goes on where
+// it stood at its last write
+//------------------------------------------------------------------------------
+
+enum { JOURNEY_VERSION = 1 };
+
+// The journey's file in the working folder, beside the map, where the
+// installed commands and ./play keep it.
+inline constexpr char journeyFileName[] = "journey.txt";
+
+// The journey's file; nullptr or "" (the start value) keeps no journey at
+// all: the game starts as always and writes nothing but the map. newGame 1
+// starts a new game without reading the file, which stays as it is until the
+// journey's first write replaces it.
+void useJourneyFile(const char* path, int newGame);
+
+// At start-up, once the map is loaded: the journey in the file goes on, if
+// there is one and no new game was asked for. One that cannot go on (it
+// cannot be read, holds impossible values or no longer fits the world) is
+// set aside under its name with ".unusable" added, one console line names
+// it and says why, and a new game starts. From here on the journey is kept.
+void resumeJourney();
+
+// Writes the running journey into its file through the map's safe
+// replacement, so that the file holds the previous journey or this one,
+// whenever the program is stopped. Called at every orderly end and after
+// rests, purchases and fights. Does nothing while no journey is kept or once
+// it has ended. A failure is one console line.
+void keepJourney();
+
+// Death and victory: the journey is over and its file removed, so that the
+// next start is a new game; nothing is written after this.
+void endJourney();
+
+// The overland turn took the treasure at (x, y). The map changes only in
+// memory, so the journey remembers the cell to take it away again.
+void noteTreasureTaken(int x, int y);
+
+// Forgets the treasures taken and stops keeping the journey: the state of a
+// program that has just started.
+void forgetJourney();
+
+// The running journey as the file's text.
+std::string journeyText();
+
+// Reads a journey's text against the loaded map. On success the game record
+// takes the journey's values, its treasures are taken off the map again, and
+// the result is ""; otherwise nothing changes and the result is the reason,
+// in a few words. A treasure on a cell that holds none any more (the world
+// saved from the editor after it was taken) is simply gone already.
+std::string readJourney(const std::string& text);

@@ -35,6 +35,7 @@ void chooseTownItem()
     switch (game.townChoice) {
     case TOWN_REST:
         restAtInn();
+        keepJourney();
         break;
     case TOWN_BUY:
         // The shop opens above the town menu, which stays open beneath it.
@@ -90,4 +91,5 @@ void buyShopItem()
         break;
     }
     game.gold -= item.price;
+    keepJourney();
 }

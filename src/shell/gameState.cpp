@@ -37,6 +37,8 @@ static GameState makeStartValues()
     s.greenDragonX = fixedPlaces[dragons[DRAGON_GREEN].place].x;
     s.greenDragonY = fixedPlaces[dragons[DRAGON_GREEN].place].y;
     s.dragonsLeft = DRAGON_COUNT;
+    s.dragonSlain[DRAGON_BLUE] = 0;
+    s.dragonSlain[DRAGON_GREEN] = 0;
 
     s.inTown = 0;
     s.townChoice = 2;

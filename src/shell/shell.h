@@ -49,6 +49,8 @@ struct GameState {
     int greenDragonX;
     int greenDragonY;
     int dragonsLeft;             // the game is won when this reaches 0
+    int dragonSlain[2];          // 1 once the blue (0) or green (1) dragon fell,
+                                 // for the journey; it still stands on its cell
 
     // Menus and game end: written by the overland turn, combat, the town and
     // input dispatch (the choices). Menu lines count from 0 at the bottom.
@@ -153,6 +155,19 @@ int runGame(int argc, char** argv);
 // Registered with atexit: shuts the image library down and releases the map.
 // Prints "Cleaning Up ...\n" and "Done\n" whichever way the program ends.
 void onExit();
+
+//------------------------------------------------------------------------------
+// startOptions.cpp — the program's own options: the journey's file, a new
+// game, a fixed seed
+//------------------------------------------------------------------------------
+
+// Takes --journey, --journey=FILE, --new-game and --seed=N out of the command line,
+// leaving the rest, in order, for the window system.
+void takeStartOptions(int* argc, char** argv);
+
+// The seed the game starts with: the one given with --seed, else the
+// platform's (the calendar time).
+uint32_t gameSeed();
 
 //------------------------------------------------------------------------------
 // platformGlut.cpp (desktop) or platformWeb.cpp (browser) — what start-up

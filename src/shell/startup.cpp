@@ -41,10 +41,11 @@ void startUp(int* argc, char** argv)
 {
     std::atexit(onExit);
     catchEndSignals();
+    takeStartOptions(argc, argv);
     startWindowSystem(argc, argv);
     startImageDecoder();
     imageLibraryReady = 1;
-    seedRandom(startSeed());
+    seedRandom(gameSeed());
 
     glutInitWindowSize(game.windowWidth, game.windowHeight);
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
@@ -64,6 +65,8 @@ void startUp(int* argc, char** argv)
     glutSetCursor(GLUT_CURSOR_NONE);
     setFixedDrawingState();
     loadMap(mapFileName);
+    // The journey needs the world: its place and its treasures are cells.
+    resumeJourney();
 }
 
 int runGame(int argc, char** argv)
@@ -75,6 +78,8 @@ int runGame(int argc, char** argv)
 
 void onExit()
 {
+    // Every orderly end keeps the journey first, while the map still exists.
+    keepJourney();
     std::printf("Cleaning Up ...\n");
     if (imageLibraryReady) {
         stopImageDecoder();

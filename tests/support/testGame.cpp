@@ -1,4 +1,5 @@
 #include "testGame.h"
+#include "rules/rules.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,7 @@ void installFakePlatform()
 void resetGame()
 {
     game = gameStartValues;
+    forgetJourney();
     releaseMap();
     newMap();
     installFakePlatform();
