@@ -152,8 +152,13 @@ static Window findViewableWindow(Display* display, Window parent, const char* na
     return found;
 }
 
-bool startGame(GameProcess& game, const char* program, const std::string& folder, int timeoutMs)
+bool startGame(GameProcess& game, const char* program, const std::string& folder, int timeoutMs,
+               const std::vector<std::string>& arguments)
 {
+    std::vector<char*> argv = {const_cast<char*>(program)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return false;
@@ -182,7 +187,7 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
         setenv("VALE6_FRAME_FILE", frameFile.c_str(), 1);
         setenv("LD_PRELOAD", preload.c_str(), 1);
         setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
-        execl(program, program, (char*)nullptr);
+        execv(program, argv.data());
         _exit(127);
     }
     close(pipeFds[1]);

@@ -35,10 +35,11 @@ void copyShippedTextures(const std::string& folder);
 
 // Files: readBytes and writeBytes of testGame.h.
 
-// Starts program in folder and waits until its window is on screen and has
-// drawn (up to timeoutMs). Returns false if no window came.
+// Starts program in folder, with the arguments given, and waits until its
+// window is on screen and has drawn (up to timeoutMs). Returns false if no
+// window came.
 bool startGame(GameProcess& game, const char* program, const std::string& folder,
-               int timeoutMs = 15000);
+               int timeoutMs = 15000, const std::vector<std::string>& arguments = {});
 
 // Collects the program's output and asks holds() again and again until it is
 // true or timeoutMs have passed; returns its last answer. Tests wait for what
