@@ -27,8 +27,8 @@ static const int editor = std::strcmp(VALE6_PROGRAM, "vale6-editor") == 0;
 static void printUsage(std::FILE* to)
 {
     std::fprintf(to,
-                 "Usage: %s [--help] [--version] [--new-game] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
-                 "[-direct | -indirect]\n",
+                 "Usage: %s [--help] [--version] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
+                 "[-direct | -indirect] [--new-game]\n",
                  VALE6_PROGRAM);
 }
 

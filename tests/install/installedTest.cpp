@@ -5,6 +5,7 @@
 #include "gameProcess.h"
 #include "testGame.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -426,6 +427,63 @@ TEST_F(Player, HelpAndVersionAreTheCommandsOwnAndOtherOptionsGoToTheGame)
         EXPECT_NE(run.err.find("failed to open display ':987'"), std::string::npos) << name << ": " << run.err;
     }
     EXPECT_TRUE(fs::exists(home + "/.local/share/vale6/mymap.map"));
+}
+
+// The journey as a new player meets it: vale6 keeps it beside the world in
+// the player's folder and goes on from it at the next start, the editor
+// goes on from the same journey, and --new-game starts afresh, leaving the
+// old journey there until the new one is written.
+TEST_F(Player, TheJourneyGoesOnAtTheNextStartAndANewGameStartsAfresh)
+{
+    // Frames alike but for the clock's panel, whose minutes run with real time.
+    auto sameFrame = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (!(x < 200 && y >= 440) && pixelAt(a, x, y) != pixelAt(b, x, y))
+                    return false;
+        return true;
+    };
+    // The town menu's panel reaches down to y 280, where the world shows else.
+    auto townMenuShown = [](const std::vector<uint32_t>& c) { return pixelAt(c, 75, 285) == 0xFFFFFFu; };
+    std::string journey = home + "/.local/share/vale6/journey.txt";
+
+    GameProcess first;
+    ASSERT_TRUE(startGame(first, gameCommand.c_str(), elsewhere));
+    std::vector<uint32_t> fresh = captureWindow(first);
+    pressKeysym(first, XK_Left);   // into Brighton: its menu opens
+    std::vector<uint32_t> left = captureWindow(first);
+    ASSERT_TRUE(townMenuShown(left));
+    typeChar(first, 'q');
+    EXPECT_EQ(waitForExit(first), 0);
+    stopGame(first);
+    std::string kept((const char*)readBytes(journey).data(), readBytes(journey).size());
+    EXPECT_NE(kept.find("place 509 499\n"), std::string::npos) << kept;
+
+    GameProcess again;
+    ASSERT_TRUE(startGame(again, gameCommand.c_str(), elsewhere));
+    EXPECT_TRUE(sameFrame(captureWindow(again), left));
+    typeChar(again, 'q');
+    EXPECT_EQ(waitForExit(again), 0);
+    EXPECT_EQ(again.output, "Cleaning Up ...\nDone\n");
+    stopGame(again);
+
+    GameProcess editor;
+    ASSERT_TRUE(startGame(editor, editorCommand.c_str(), elsewhere));
+    EXPECT_TRUE(townMenuShown(captureWindow(editor)));
+    typeChar(editor, 'q');
+    EXPECT_EQ(waitForExit(editor), 0);
+    stopGame(editor);
+
+    GameProcess afresh;
+    ASSERT_TRUE(startGame(afresh, gameCommand.c_str(), elsewhere, 15000, {"--new-game"}));
+    EXPECT_TRUE(sameFrame(captureWindow(afresh), fresh));
+    EXPECT_TRUE(readBytes(journey) == std::vector<uint8_t>(kept.begin(), kept.end()));
+    typeChar(afresh, 'q');
+    EXPECT_EQ(waitForExit(afresh), 0);
+    stopGame(afresh);
+    std::vector<uint8_t> now = readBytes(journey);
+    EXPECT_NE(std::string(now.begin(), now.end()).find("place 510 499\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 // The installed map tool draws with the images installed beside it when the
