@@ -24,48 +24,6 @@
 
 extern const int buildEditMode = 0;
 
-struct Subcommand {
-    const char* name;
-    const char* line;      // after "vale6-map "
-    const char* options;   // a second line, or null
-};
-
-static const Subcommand subcommands[] = {
-    {"check", "check FILE               size, codes, fixed places and shores; exit 1 on a fault\n", nullptr},
-    {"render", "render FILE OUT.png      the whole map, one pixel per cell, places marked\n", nullptr},
-    {"region", "region FILE X Y OUT.png  the game's view around cell (X, Y), with its cell images\n",
-     "[--textures DIR]  the cell images (default textures/, else the installed ones)\n"},
-    {"export", "export FILE OUT.tmx      the map as a Tiled map, its tileset, images and coast rules beside it\n",
-     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd] [--force]\n"},
-    {"new", "new OUT.tmx              a new world: open water, the fixed places on land, the kit beside it\n",
-     "[--textures DIR] [--force]\n"},
-    {"import", "import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n",
-     "[--fit-shores | --refit-shores] [--layer NAME | --flatten]\n"
-     "                 [--force] [--any-code]\n"},
-};
-
-// The usage of one subcommand, or of all of them when sub is null.
-static int usage(const Subcommand* sub, int asked)
-{
-    std::string text;
-    for (const Subcommand& s : subcommands) {
-        if (sub && sub != &s)
-            continue;
-        text += std::string(text.empty() ? "usage: " : "       ") + "vale6-map " + s.line;
-        if (s.options)
-            text += std::string("                 ") + s.options;
-    }
-    return printUsage(text.c_str(), asked);
-}
-
-static const Subcommand* subcommandNamed(const char* name)
-{
-    for (const Subcommand& s : subcommands)
-        if (std::strcmp(s.name, name) == 0)
-            return &s;
-    return nullptr;
-}
-
 static bool readCoordinate(const char* text, int* value)
 {
     char* end = nullptr;
@@ -95,17 +53,38 @@ static int save(const Picture& p, const char* path)
     return why.empty() ? 0 : failed(path, "cannot write the picture", why);
 }
 
+// vale6-map check FILE
+static int checkCommand(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    MapReport report = checkMapFile(argv[0]);
+    if (report.fileBytes < 0)
+        return failed(argv[0], "cannot read the map", report.unreadable);
+    printMapReport(report, stdout);
+    return report.problems ? 1 : 0;
+}
+
+// vale6-map render FILE OUT.png
+static int renderCommand(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    if (int status = loadForPicture(argv[0]))
+        return status;
+    return save(renderOverview(), argv[1]);
+}
+
 // vale6-map region FILE X Y OUT.png [--textures DIR]
 static int regionCommand(int argc, char** argv)
 {
-    const Subcommand* sub = subcommandNamed("region");
     int x, y;
-    if ((argc != 6 && argc != 8) || (argc == 8 && std::strcmp(argv[6], "--textures") != 0))
-        return usage(sub, 0);
-    if (!readCoordinate(argv[3], &x) || !readCoordinate(argv[4], &y))
-        return usage(sub, 0);
-    std::string textures = argc == 8 ? argv[7] : defaultTextureFolder();
-    if (int status = loadForPicture(argv[2]))
+    if ((argc != 4 && argc != 6) || (argc == 6 && std::strcmp(argv[4], "--textures") != 0))
+        return 2;
+    if (!readCoordinate(argv[1], &x) || !readCoordinate(argv[2], &y))
+        return 2;
+    std::string textures = argc == 6 ? argv[5] : defaultTextureFolder();
+    if (int status = loadForPicture(argv[0]))
         return status;
     if (!isFolder(textures))
         return failed(textures.c_str(), "no folder of cell images",
@@ -119,7 +98,52 @@ static int regionCommand(int argc, char** argv)
                      textures.c_str());
     if (!missing.empty())
         return 1;
-    return save(region, argv[5]);
+    return save(region, argv[3]);
+}
+
+struct Subcommand {
+    const char* name;
+    const char* line;      // after "vale6-map "
+    const char* options;   // a second line, or null
+    // Runs the command on the arguments after its name; returns the exit
+    // status, or 2 for arguments that do not fit its usage.
+    int (*run)(int argc, char** argv);
+};
+
+static const Subcommand subcommands[] = {
+    {"check", "check FILE               size, codes, fixed places and shores; exit 1 on a fault\n", nullptr, checkCommand},
+    {"render", "render FILE OUT.png      the whole map, one pixel per cell, places marked\n", nullptr, renderCommand},
+    {"region", "region FILE X Y OUT.png  the game's view around cell (X, Y), with its cell images\n",
+     "[--textures DIR]  the cell images (default textures/, else the installed ones)\n", regionCommand},
+    {"export", "export FILE OUT.tmx      the map as a Tiled map, its tileset, images and coast rules beside it\n",
+     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd] [--force]\n", exportCommand},
+    {"new", "new OUT.tmx              a new world: open water, the fixed places on land, the kit beside it\n",
+     "[--textures DIR] [--force]\n", newMapCommand},
+    {"import", "import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n",
+     "[--fit-shores | --refit-shores] [--layer NAME | --flatten]\n"
+     "                 [--force] [--any-code]\n", importCommand},
+};
+
+// The usage of one subcommand, or of all of them when sub is null.
+static int usage(const Subcommand* sub, int asked)
+{
+    std::string text;
+    for (const Subcommand& s : subcommands) {
+        if (sub && sub != &s)
+            continue;
+        text += std::string(text.empty() ? "usage: " : "       ") + "vale6-map " + s.line;
+        if (s.options)
+            text += std::string("                 ") + s.options;
+    }
+    return printUsage(text.c_str(), asked);
+}
+
+static const Subcommand* subcommandNamed(const char* name)
+{
+    for (const Subcommand& s : subcommands)
+        if (std::strcmp(s.name, name) == 0)
+            return &s;
+    return nullptr;
 }
 
 int main(int argc, char** argv)
@@ -134,31 +158,6 @@ int main(int argc, char** argv)
     for (int a = 2; a < argc; ++a)
         if (isHelpOption(argv[a]))
             return usage(sub, 1);
-
-    if (std::strcmp(sub->name, "check") == 0) {
-        if (argc != 3)
-            return usage(sub, 0);
-        MapReport report = checkMapFile(argv[2]);
-        if (report.fileBytes < 0)
-            return failed(argv[2], "cannot read the map", report.unreadable);
-        printMapReport(report, stdout);
-        return report.problems ? 1 : 0;
-    }
-    if (std::strcmp(sub->name, "render") == 0) {
-        if (argc != 4)
-            return usage(sub, 0);
-        if (int status = loadForPicture(argv[2]))
-            return status;
-        return save(renderOverview(), argv[3]);
-    }
-    if (std::strcmp(sub->name, "region") == 0)
-        return regionCommand(argc, argv);
-    int status = 2;
-    if (argc >= 3 && std::strcmp(sub->name, "export") == 0)
-        status = exportCommand(argc - 2, argv + 2);
-    if (argc >= 3 && std::strcmp(sub->name, "new") == 0)
-        status = newMapCommand(argc - 2, argv + 2);
-    if (argc >= 3 && std::strcmp(sub->name, "import") == 0)
-        status = importCommand(argc - 2, argv + 2);
+    int status = sub->run(argc - 2, argv + 2);
     return status == 2 ? usage(sub, 0) : status;
 }
