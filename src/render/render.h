@@ -27,7 +27,7 @@ unsigned int loadTexture(const char* path);
 void uploadTexturePixels(unsigned char* bgra, int width, int height);
 
 // Loads the image into slot tileTypeCount of the texture table, 0 included,
-// and counts the slot taken. Start-up calls it for codes 0..21 in order.
+// and counts the slot taken. Start-up calls it for the catalogue's codes in order.
 void registerTileTexture(const char* path);
 
 //------------------------------------------------------------------------------

@@ -141,10 +141,10 @@ double unitRandom();
 
 // Brings the whole game up, up to the main loop: the exit clean-up, the
 // windowing and image libraries, the seed, the window and its callbacks, the
-// 25 images, the fixed drawing state and the map.
+// images, the fixed drawing state and the map.
 void startUp(int* argc, char** argv);
 
-// Loads the 25 images into their fields and the texture table; needs the
+// Loads every image into its field and the texture table; needs the
 // window's graphics context and the image library.
 void loadStartUpImages();
 

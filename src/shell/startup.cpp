@@ -3,7 +3,7 @@
 // runGame brings everything up in one fixed order: the exit clean-up first,
 // so that it runs however the program ends; then the windowing and image
 // libraries, the seed, the window (no texture can exist before it), the
-// callbacks, the 25 images, the fixed drawing state and the map. The main
+// callbacks, every image, the fixed drawing state and the map. The main
 // loop then runs the game through the callbacks until something calls exit:
 // the quit key, freeglut when the window is closed, or the frame after
 // SIGTERM, SIGINT or SIGHUP.
@@ -23,7 +23,7 @@
 // program through exit when it cannot open a display).
 static int imageLibraryReady = 0;
 
-// The 25 images, in their order: the three single images, then the tile
+// Every image, in its order: the three single images, then the tile
 // images in code order, each taking its slot even when it fails to load.
 void loadStartUpImages()
 {

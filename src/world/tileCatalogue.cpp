@@ -42,6 +42,16 @@ static constexpr bool flagsAgreeWithClasses()
             return false;
     return true;
 }
+static constexpr bool everyCodeHasARow()
+{
+    for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
+        if (!tileCatalogue[code].image || !tileCatalogue[code].name)
+            return false;
+    return true;
+}
+// A code below TILE_CATALOGUE_SIZE without its row would be drawn and named
+// as nothing at all.
+static_assert(everyCodeHasARow(), "every code below TILE_CATALOGUE_SIZE needs its row in the catalogue");
 static_assert(flagsAgreeWithClasses(), "a catalogue entry's land or walkable flag differs from its class by value");
 
 const char* imageFileName(const char* path)

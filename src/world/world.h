@@ -6,8 +6,9 @@
 
 #include <cstddef>
 
-// A cell code. 0..21 form the catalogue; 22..255 can be stored but have no
-// name or image, and fall into the classes below by their value.
+// A cell code. The codes below TILE_CATALOGUE_SIZE form the catalogue; the
+// rest, up to 255, can be stored but have no name or image, and fall into the
+// classes below by their value.
 typedef unsigned char TileCode;
 
 enum {

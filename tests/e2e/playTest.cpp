@@ -49,7 +49,8 @@ static const Band timeLine = {10, 460, 185, GLUT_BITMAP_8_BY_13, 0.0f};
 
 // Menu lines: line k of a panel at (x, y) has its baseline at y + 20 (k + 1)
 // and its text 30 pixels right of the panel's edge.
-enum { TOWN_X = 0, TOWN_Y = 280, SHOP_X = 200, SHOP_Y = 200 };
+// The shop hangs from 80 pixels below the window's top, as tall as its lines.
+enum { TOWN_X = 0, TOWN_Y = 280, SHOP_X = 200, SHOP_Y = 400 - (SHOP_LINE_COUNT + 2) * 20 };
 static Band townMenuLine(int k)
 {
     return {TOWN_X + 30, TOWN_Y + 20 * (k + 1), 115, GLUT_BITMAP_8_BY_13, 0.0f};
@@ -228,12 +229,13 @@ TEST(Play, WalkIntoBrightonRestBuyAndQuit)
     Capture shop = look(g);
     EXPECT_TRUE(markerAt(shop, TOWN_X, TOWN_Y, TOWN_BUY));
     EXPECT_TRUE(markerAt(shop, SHOP_X, SHOP_Y, SHOP_TOP_LINE));
-    EXPECT_TRUE(blankAt(shop, SHOP_X, SHOP_Y, 6));
+    EXPECT_TRUE(blankAt(shop, SHOP_X, SHOP_Y, SHOP_TOP_LINE - 1));
     for (int k = 0; k < SHOP_LINE_COUNT; ++k)
         EXPECT_TRUE(shows(shop, shopMenuLine(k), shopLines[k].label)) << k;
 
-    // The stick for all 10 gold: gold 0, attack 2, and nothing said.
-    pressKeysym(g, XK_Down);
+    // The stick (line 6) for all 10 gold: gold 0, attack 2, and nothing said.
+    for (int line = SHOP_TOP_LINE; line > 6; --line)
+        pressKeysym(g, XK_Down);
     pressKeysym(g, XK_Return);
     Capture bought = look(g);
     EXPECT_TRUE(markerAt(bought, SHOP_X, SHOP_Y, 6));

@@ -469,7 +469,7 @@ TEST(EditorKeys, CommandsWorkWithMenusOpenInAFightAndAfterTheGameEnds)
         EXPECT_EQ(getTile(500, 500), 0) << m.name;
         // None of the editor keys touched a menu or the fight.
         EXPECT_EQ(game.townChoice, 2) << m.name;
-        EXPECT_EQ(game.shopChoice, 7) << m.name;
+        EXPECT_EQ(game.shopChoice, SHOP_TOP_LINE) << m.name;
         EXPECT_EQ(game.combatChoice, 1) << m.name;
         EXPECT_EQ(game.inCombat, m.inCombat) << m.name;
     }

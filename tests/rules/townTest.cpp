@@ -108,7 +108,7 @@ TEST(Shop, PotionRaisesTheMaximumAgainAndAgainAndRestFillsUpToIt)
     resetGame();
     game.inTown = 1;
     game.inShop = 1;
-    game.shopChoice = SHOP_TOP_LINE;
+    game.shopChoice = 7;   // the potion
     game.gold = 450;
     game.playerHp = 4;
     buyShopItem();

@@ -1,4 +1,5 @@
 // The start of a game and the random generator that every chance comes from.
+#include "rules/rules.h"
 #include "testGame.h"
 
 #include <cstring>
@@ -19,7 +20,7 @@ TEST(GameState, StartsANewGameAtDayOneOnTheStartCell)
     EXPECT_EQ(s.defense, 1);
     EXPECT_EQ(s.dragonsLeft, 2);
     EXPECT_EQ(s.townChoice, 2);
-    EXPECT_EQ(s.shopChoice, 7);
+    EXPECT_EQ(s.shopChoice, SHOP_TOP_LINE) << "the shop's top line";
     EXPECT_EQ(s.combatChoice, 1);
     EXPECT_EQ(s.monsterKind, 19);
     EXPECT_EQ(s.editMode, 0);

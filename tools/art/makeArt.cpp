@@ -1,4 +1,4 @@
-// vale6-art: draws the game's 25 images into a folder (default "textures").
+// vale6-art: draws every image of the game into a folder (default "textures").
 //
 //   vale6-art [FOLDER]                 writes the images
 //   vale6-art --preview OUT.png        writes an enlarged sheet of them, upright,
@@ -15,7 +15,7 @@
 extern const int buildEditMode = 0;
 
 static const char usageText[] =
-    "usage: vale6-art [FOLDER]            draws the 25 images into FOLDER (default textures)\n"
+    "usage: vale6-art [FOLDER]            draws every image of the game into FOLDER (default textures)\n"
     "       vale6-art --preview OUT.png   an enlarged sheet of them, by day and under the night tint\n"
     "       vale6-art --icons FOLDER      the game's icon at every size, as FOLDER/vale6-SIZE.png\n"
     "       vale6-art --version\n";

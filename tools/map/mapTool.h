@@ -48,7 +48,7 @@ Picture renderOverview();
 // The 20 x 15 cells around (cx, cy) as the game draws them, (cx, cy) on view
 // cell (10, 7), with the images of texturesFolder placed as the game's loader
 // places them, codes outside the catalogue with the unknown-cell image, and
-// the dragons on their cells. Every one of the 22 cell images must be
+// the dragons on their cells. Every one of the catalogue's cell images must be
 // readable: missing lists those that are not, each as "path: reason", and the
 // picture is then empty, since a region drawn without them would not show
 // the game.
