@@ -585,8 +585,8 @@ TEST(TiledImportWorld, ABrokenWorldIsRefusedUnlessForced)
           refused},
          0},
         {"a code outside the catalogue", with({{at(20, 989), 40}, {at(21, 989), 41}}), "--refit-shores --force", 1,
-         {"vale6-map: in.tmx: cell (20, 989), Tiled (20, 10) holds code 40, outside the catalogue of codes 0 to 21 "
-          "(and 1 more cell); --any-code keeps such codes"},
+         {"vale6-map: in.tmx: cell (20, 989), Tiled (20, 10) holds code 40, outside the catalogue of codes 0 to " +
+          std::to_string(TILE_CATALOGUE_SIZE - 1) + " (and 1 more cell); --any-code keeps such codes"},
          0},
         {"the same, kept", with({{at(20, 989), 40}}), "--refit-shores --any-code", 0, {}, 1},
     };
