@@ -23,13 +23,6 @@ enum : uint32_t {
 
 static unsigned int groundImage, figureImage, monsterImage, waterImage;
 
-static unsigned int solidTexture(const std::string& folder, const char* name, uint32_t rgb)
-{
-    std::string path = folder + "/" + name;
-    EXPECT_TRUE(writeTestPng(path, 32, 32, solidImage(32, 32, 0xFF000000 | rgb), 24));
-    return loadTexture(path.c_str());
-}
-
 class Frame : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

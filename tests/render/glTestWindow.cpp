@@ -1,6 +1,9 @@
 #include "glTestWindow.h"
 
 #include "render/render.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
 
 #include <FreeImage.h>
 #include <GL/freeglut.h>
@@ -130,3 +133,12 @@ std::vector<uint32_t> solidImage(int w, int h, uint32_t argb)
     return std::vector<uint32_t>((size_t)w * h, argb);
 }
 
+unsigned int solidTexture(const std::string& folder, const char* name, uint32_t rgb)
+{
+    std::string path = folder + "/" + name;
+    if (!writeTestPng(path, CELL_PIXELS, CELL_PIXELS, solidImage(CELL_PIXELS, CELL_PIXELS, 0xFF000000 | rgb), 24)) {
+        ADD_FAILURE() << "cannot write " << path;
+        return 0;
+    }
+    return loadTexture(path.c_str());
+}

@@ -48,4 +48,8 @@ bool writeTestPng(const std::string& path, int w, int h, const std::vector<uint3
 // A w x h image of one colour, for writeTestPng.
 std::vector<uint32_t> solidImage(int w, int h, uint32_t argb);
 
+// A cell image of one opaque colour (0xRRGGBB), written as folder/name and
+// loaded through the game's texture loader; 0 (and a failure) if it fails.
+unsigned int solidTexture(const std::string& folder, const char* name, uint32_t rgb);
+
 // Folders and files for tests: testFolder, readBytes, writeBytes of testGame.h.

@@ -136,6 +136,60 @@ TEST_F(StbDecoder, FilesThatAreNoImageAreMissingForBoth)
     EXPECT_TRUE(decodedBy(stbDecodeImage, folder + "/bad-header-crc.png").missing);
 }
 
+// A chunk inserted after the header: an optional one (its type starts with a
+// lower-case letter) or a critical one, its checksum right or damaged.
+static std::vector<uint8_t> withChunk(std::vector<uint8_t> png, const char* type, const std::string& data,
+                                      bool damaged)
+{
+    std::vector<uint8_t> chunk = {0, 0, (uint8_t)(data.size() >> 8), (uint8_t)data.size()};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t k = 4; k < chunk.size(); ++k) {
+        crc ^= chunk[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    if (damaged)
+        crc ^= 0x00FF00FFu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back((uint8_t)(crc >> shift));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());
+    return png;
+}
+
+// The desktop's PNG library passes over an optional chunk whose checksum is
+// damaged (a comment, a time stamp) and loads the image; the browser's
+// decoder must load it too, with the same pixels. A damaged critical chunk
+// refuses the file in both.
+TEST_F(StbDecoder, ADamagedOptionalChunkIsPassedOverAsOnTheDesktop)
+{
+    std::string folder = testFolder("stb-chunks");
+    std::vector<uint8_t> good = makeTestPng({16, 16, 8, 6, 0});
+    struct Case {
+        const char* name;
+        const char* type;
+        bool damaged, loads;
+    };
+    const Case cases[] = {
+        {"comment.png", "tEXt", false, true},
+        {"damaged-comment.png", "tEXt", true, true},
+        {"damaged-time.png", "tIME", true, true},
+        {"damaged-private.png", "prVt", true, true},
+        {"damaged-critical.png", "CRIt", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder + "/" + c.name;
+        std::string data = std::string(c.type) == "tIME" ? std::string("\x07\xea\x0c\x1a\x00\x00\x00", 7)
+                                                          : std::string("Comment\0made here", 17);
+        writeBytes(path, withChunk(good, c.type, data, c.damaged));
+        EXPECT_TRUE(decodeAlike(path));
+        EXPECT_EQ(decodedBy(stbDecodeImage, path).missing, !c.loads);
+    }
+}
+
 TEST_F(StbDecoder, TheFuzzSeedsDecodeAlike)
 {
     for (const auto& entry : fs::directory_iterator(VALE6_SOURCE_DIR "/tests/fuzz/corpus/imageDecodeFuzz"))

@@ -84,7 +84,9 @@ TEST_F(TextGlyphs, APositionOffTheWindowDrawsNothingAndTextRunningOffItIsCut)
     struct Case {
         int x, y, blockY;
         int shows;
-    } cases[] = {{-1, 200, 190, 0}, {30, 481, 440, 0}, {600, 200, 190, 1}, {0, 0, 0, 1}, {640, 480, 440, 0}};
+    } cases[] = {{-1, 200, 190, 0}, {30, 481, 440, 0}, {600, 200, 190, 1}, {0, 0, 0, 1}, {640, 480, 440, 0},
+                 // At the window's top edge, the letters' upper rows cut off.
+                 {10, 470, 440, 1}, {10, 475, 440, 1}, {10, 479, 440, 1}, {10, 480, 440, 0}};
     for (const Case& c : cases) {
         const std::string text = "Welcome to Ember Vale !!";
         std::vector<uint32_t> glut = drawnByGlut(TEXT_FONT_8_BY_13, text, 0.0f, c.x, c.y, c.blockY);

@@ -25,13 +25,6 @@ enum : uint32_t {
 static unsigned int unknownImage, forestImage, plainImage, townImage, whiteImage, figureImage,
     uprightImage;
 
-static unsigned int solidTexture(const std::string& folder, const char* name, uint32_t rgb)
-{
-    std::string path = folder + "/" + name;
-    EXPECT_TRUE(writeTestPng(path, 32, 32, solidImage(32, 32, 0xFF000000 | rgb), 24));
-    return loadTexture(path.c_str());
-}
-
 // The colour in the middle of view cell (i, j).
 static uint32_t cellColour(int i, int j)
 {

@@ -7,6 +7,7 @@
 #include "tiledCases.h"
 
 #include "tiled.h"
+#include "programRun.h"
 #include "testFolders.h"
 #include "testGame.h"
 
@@ -41,13 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The test support's files as text.
-std::string readText(const std::string& path)
-{
-    std::vector<uint8_t> bytes = readBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 void writeText(const std::string& path, const std::string& text)
 {
     writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
@@ -76,61 +70,19 @@ Cells refitted(const Cells& cells)
     return out;
 }
 
-struct ToolRun {
-    int status = -1;        // exit status; -1 when it did not end by itself
-    int timedOut = 0;
-    std::string err;        // all it wrote to stderr
-    std::string out;        // and to stdout
-};
-
-// Runs vale6-map with args in folder, its stderr in folder/err.txt and its
-// stdout in folder/out.txt (both removed afterwards), with a
-// deadline and an address-space limit of 1 GiB (not under AddressSanitizer,
-// which reserves far more address space than it uses).
-ToolRun runTool(const std::string& folder, const std::vector<std::string>& args, int deadlineSeconds = 60)
+// Runs vale6-map with args in folder, with a deadline and an address-space
+// limit of 1 GiB (not under AddressSanitizer, which reserves far more
+// address space than it uses).
+ProgramRun runTool(const std::string& folder, const std::vector<std::string>& args, int deadlineSeconds = 60)
 {
-    std::string errPath = folder + "/err.txt", outPath = folder + "/out.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || out < 0 || chdir(folder.c_str()) != 0)
-            _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-#ifndef VALE6_ASAN
-        struct rlimit limit = {1L << 30, 1L << 30};
-        setrlimit(RLIMIT_AS, &limit);
+    std::vector<std::string> argv = {VALE6_MAP_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+#ifdef VALE6_ASAN
+    const long long addressSpace = 0;
+#else
+    const long long addressSpace = 1LL << 30;
 #endif
-        std::vector<char*> argv = {(char*)VALE6_MAP_TOOL};
-        for (const std::string& a : args)
-            argv.push_back((char*)a.c_str());
-        argv.push_back(nullptr);
-        execv(VALE6_MAP_TOOL, argv.data());
-        _exit(127);
-    }
-    ToolRun run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            run.timedOut = 1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!run.timedOut && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.err = readText(errPath);
-    run.out = readText(outPath);
-    fs::remove(errPath);
-    fs::remove(outPath);
-    return run;
+    return runProgram(argv, {folder, deadlineSeconds, 0, addressSpace});
 }
 
 std::vector<std::string> words(const std::string& options)
@@ -183,7 +135,7 @@ TEST(TiledImportBounds, HeavyInputsAreReadOrRefusedWithinTheBounds)
         std::vector<std::string> args = {"import", c.file, "out.map"};
         for (const std::string& w : words(c.options))
             args.push_back(w);
-        ToolRun run = runTool(dir, args);
+        ProgramRun run = runTool(dir, args);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, c.exitStatus) << run.err;
         if (c.exitStatus) {
@@ -230,7 +182,7 @@ TEST(TiledImportBounds, OnlyRegularFilesAreRead)
     std::set<std::string> before = namesIn(dir);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
-        ToolRun run = runTool(dir, {"import", c.in, "out.map"}, 20);
+        ProgramRun run = runTool(dir, {"import", c.in, "out.map"}, 20);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "vale6-map: " + c.says + "\n");
@@ -598,7 +550,7 @@ TEST(TiledImportWorld, ABrokenWorldIsRefusedUnlessForced)
         std::vector<std::string> args = {"import", "in.tmx", "out.map"};
         for (const std::string& w : words(c.options))
             args.push_back(w);
-        ToolRun run = runTool(dir, args, 30);
+        ProgramRun run = runTool(dir, args, 30);
         EXPECT_EQ(run.status, c.exitStatus) << run.err;
         std::string lines;
         for (const std::string& l : c.lines)
@@ -657,7 +609,7 @@ TEST(TiledImportWorld, CoastsAreRefitOrTheDifferenceIsNamed)
         std::vector<std::string> args = {"import", "in.tmx", "out.map"};
         for (const std::string& w : words(c.options))
             args.push_back(w);
-        ToolRun run = runTool(dir, args, 30);
+        ProgramRun run = runTool(dir, args, 30);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.err);
         EXPECT_TRUE(readText(dir + "/out.map") == asText(c.out));
@@ -687,7 +639,7 @@ TEST(TiledImportWorld, AWrongArgumentNamesItself)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
-        ToolRun run = runTool(dir, c.args, 20);
+        ProgramRun run = runTool(dir, c.args, 20);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
         EXPECT_NE(run.err.find("\nusage: vale6-map "), std::string::npos) << run.err;
@@ -1013,7 +965,7 @@ TEST(TiledImportFiles, OutIsNeverTheMapBeingRead)
         fs::create_symlink("in.tmx", dir + "/link.map");
         fs::create_hard_link(dir + "/in.tmx", dir + "/hard.map");
         std::set<std::string> before = namesIn(dir);
-        ToolRun run = runTool(dir, {"import", "in.tmx", c.out, "--refit-shores"}, 30);
+        ProgramRun run = runTool(dir, {"import", "in.tmx", c.out, "--refit-shores"}, 30);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "vale6-map: " + std::string(c.out) +
                                ": is the Tiled map being read (in.tmx); give another file to write\n");
@@ -1069,7 +1021,7 @@ TEST(TiledImportWorld, WhatTheImportWroteIsSaid)
         std::vector<std::string> args = {"import", "in.tmx", "out.map"};
         for (const std::string& w : words(c.options))
             args.push_back(w);
-        ToolRun run = runTool(dir, args, 30);
+        ProgramRun run = runTool(dir, args, 30);
         EXPECT_EQ(run.status, c.exitStatus);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);

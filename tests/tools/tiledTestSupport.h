@@ -3,6 +3,8 @@
 // editor session driven by an extension.
 #pragma once
 
+#include "programRun.h"
+
 #include "world/world.h"
 
 #include <string>
@@ -19,7 +21,6 @@ struct Scratch {
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
 Cells shippedWorld();

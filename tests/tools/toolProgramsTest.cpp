@@ -4,6 +4,7 @@
 // not is seen.
 #include "art.h"
 #include "oddFiles.h"
+#include "programRun.h"
 #include "testFolders.h"
 #include "testGame.h"
 #include "testPng.h"
@@ -29,60 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string readText(const fs::path& path)
+// Runs program with arguments in folder through the tests' one runner; its
+// output is caught outside the folder. fileSizeLimit, when not 0, caps every
+// file the tool writes, as a full disk would.
+ProgramRun runTool(const std::string& program, const std::string& arguments, const fs::path& folder,
+                   long fileSizeLimit = 0, int seconds = 30)
 {
-    std::string text;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// Runs program with arguments in folder; its output is caught beside the
-// folder, so that the folder holds only what the tool wrote. A tool that has
-// not ended after seconds is killed (the alarm outlives the exec), and its
-// status is then -1. fileSizeLimit, when not 0, caps every file the tool
-// writes, as a full disk would: a write past it fails with EFBIG.
-ToolRun runTool(const std::string& program, const std::string& arguments, const fs::path& folder,
-                long fileSizeLimit = 0, unsigned seconds = 30)
-{
-    fs::path out = folder.string() + ".out", err = folder.string() + ".err";
-    std::string command = "exec " + program + " " + arguments;
-    ToolRun run;
-    pid_t child = fork();
-    if (child == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 ||
-            chdir(folder.c_str()) != 0)
-            _exit(126);
-        if (fileSizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = {(rlim_t)fileSizeLimit, (rlim_t)fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        alarm(seconds);
-        execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = readText(out);
-    run.err = readText(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    return runShell("exec " + program + " " + arguments, {folder.string(), seconds, fileSizeLimit});
 }
 
 bool holds(const std::string& text, const std::string& part)
@@ -147,7 +101,7 @@ TEST(ToolPrograms, UsageOnHelpAndOnBadArguments)
         std::string name = fs::path(c.program).filename().string() + " " + c.arguments;
         SCOPED_TRACE(name);
         fs::path folder = freshFolder();
-        ToolRun run = runTool(c.program, c.arguments, folder);
+        ProgramRun run = runTool(c.program, c.arguments, folder);
         EXPECT_EQ(run.status, c.status);
         std::string usage = "usage: " + fs::path(c.program).filename().string();
         if (c.status == 0) {
@@ -169,7 +123,7 @@ TEST(ToolPrograms, VersionAndTheHelpOfEachSubcommand)
     for (const char* program : {VALE6_ART_TOOL, VALE6_WORLD_TOOL, VALE6_MAP_TOOL}) {
         std::string name = fs::path(program).filename().string();
         SCOPED_TRACE(name);
-        ToolRun run = runTool(program, "--version", freshFolder());
+        ProgramRun run = runTool(program, "--version", freshFolder());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, name + " " + VALE6_VERSION + "\n");
         EXPECT_EQ(run.err, "");
@@ -178,7 +132,7 @@ TEST(ToolPrograms, VersionAndTheHelpOfEachSubcommand)
     for (const char* sub : subcommands) {
         for (const char* arguments : {" --help", " FILE -h", " FILE OUT --help"}) {
             SCOPED_TRACE(std::string(sub) + arguments);
-            ToolRun run = runTool(VALE6_MAP_TOOL, sub + std::string(arguments), freshFolder());
+            ProgramRun run = runTool(VALE6_MAP_TOOL, sub + std::string(arguments), freshFolder());
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.out.find("usage: vale6-map " + std::string(sub) + " "), 0u) << run.out;
             for (const char* other : subcommands)
@@ -197,7 +151,7 @@ TEST(ToolPrograms, RegionNeedsEveryCellImage)
     const std::string region = "region " + mapFile + " 510 499 out.png";
     fs::path out = folder / "out.png";
 
-    ToolRun run = runTool(VALE6_MAP_TOOL, region, folder);
+    ProgramRun run = runTool(VALE6_MAP_TOOL, region, folder);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vale6-map: textures: no folder of cell images: give one with --textures DIR "
                        "(vale6-art draws them)\n");
@@ -369,7 +323,7 @@ TEST(ToolPrograms, EveryFileThatCannotBeReadOrWrittenIsOneLineAndNothingChanged)
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         FolderContents before = contentsOf(work);
 
-        ToolRun run = runTool(c.program, c.arguments, work, c.fileSizeLimit);
+        ProgramRun run = runTool(c.program, c.arguments, work, c.fileSizeLimit);
         EXPECT_EQ(run.status, 1) << "-1: it did not end within its time";
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
@@ -384,7 +338,7 @@ TEST(ToolPrograms, CheckReadsOnlyTheMapOfAHugeFile)
     fs::path work = freshFolder();
     makeHugeMap(work);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ToolRun run = runTool(VALE6_MAP_TOOL, "check in", work);
+    ProgramRun run = runTool(VALE6_MAP_TOOL, "check in", work);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(holds(run.out, "size: 5000000000 bytes  PROBLEM: a map is exactly 1000000 bytes")) << run.out;
@@ -406,7 +360,7 @@ TEST(ToolPrograms, RegionDrawsEveryImageTheGameLoads)
     ASSERT_NE(game, nullptr) << "the game does not load the image";
     ASSERT_EQ(w, 32);
 
-    ToolRun run = runTool(VALE6_MAP_TOOL, "region forest.map 510 499 out.png --textures images", work);
+    ProgramRun run = runTool(VALE6_MAP_TOOL, "region forest.map 510 499 out.png --textures images", work);
     ASSERT_EQ(run.status, 0) << run.err;
     Picture drawn;
     ASSERT_EQ(readGameImage((work / "out.png").string(), drawn), "");
