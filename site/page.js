@@ -63,7 +63,7 @@
     document.querySelectorAll('.editor').forEach(function (button) { button.remove(); });
   } else {
     document.getElementById('download').addEventListener('click', function () {
-      var blob = new Blob([Module.worldBytes()], { type: 'application/octet-stream' });
+      var blob = new Blob([Module.mapBytes()], { type: 'application/octet-stream' });
       var link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = 'mymap.map';
@@ -74,17 +74,16 @@
     });
     var chooser = document.getElementById('openFile');
     document.getElementById('open').addEventListener('click', function () { chooser.click(); });
+    // The chooser forgets the file afterwards, so that the same file can be
+    // chosen again.
     chooser.addEventListener('change', function () {
       var file = chooser.files[0];
-      if (!file) return;
-      file.arrayBuffer().then(function (buffer) {
-        Module.openMap(new Uint8Array(buffer));
-        chooser.value = '';
-        canvas.focus();
-      });
+      chooser.value = '';
+      if (!file || !Module.openMapFile) return;
+      Module.openMapFile(file).then(function () { canvas.focus(); });
     });
     document.getElementById('shipped').addEventListener('click', function () {
-      Module.forgetWorld(function () { location.reload(); });
+      if (Module.playShippedWorld) Module.playShippedWorld();
     });
   }
 

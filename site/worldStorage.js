@@ -1,100 +1,448 @@
-// The player's world in the browser's own storage (IndexedDB, through
-// emscripten's IDBFS at /world). Both pages share it: the editor's 'S' saves
-// mymap.map there, and the next load of either page plays it.
+// The player's world in the browser's own storage. Both pages share it: the
+// editor's 'S' keeps mymap.map there, and the next load of either page plays
+// it. A browser that holds no world, or one that cannot be read, starts from
+// the shipped world.
+//
+// The storage is one IndexedDB database of records by name, laid out as
+// emscripten's IDBFS lays out its files (so that the worlds kept by earlier
+// pages still load): the world is the record '/world/mymap.map',
+// { timestamp: Date, mode: 0100666, contents: the 1,000,000 bytes,
+//   revision: how many saves made it }.
+// The revision tells a tab whether another tab saved since it loaded or
+// saved the world itself; it then asks before replacing that world.
 //
 // The game runs in /vale6, beside the packed images; its mymap.map is a link
-// to /world/mymap.map, so that the game's own save, which follows links and
-// replaces the file through a temporary one, writes the world. A browser
-// that holds no world yet starts from the shipped one.
+// to /world/mymap.map in the page's memory. The game saves there, through a
+// temporary file, and then calls Module.keepWorld, which copies the file
+// into the storage and ends with "Saved" beside the canvas or with the
+// game's not-saved line and the reason, whatever goes wrong.
 var WORLD_FILE = '/world/mymap.map';
 var SHIPPED_FILE = '/shipped/mymap.map';
+var MAP_BYTES = 1000000;
+var STORE_DATABASE = '/world';
+var STORE_VERSION = 21;
+var STORE_NAME = 'FILE_DATA';
+var WORLD_RECORD = '/world/mymap.map';
+var SET_ASIDE_PREFIX = '/world/set-aside/';
+var REGULAR_FILE_MODE = 33206;   // 0100666
+var FILE_TYPE_BITS = 61440;      // 0170000
+var FOLDER_TYPE = 16384;         // 0040000
 
+var storage = {
+  connection: null,   // the open database, or null (not yet, closed, blocked)
+  waiting: [],        // callbacks of an open under way
+  revision: null,     // the stored world's revision as this tab knows it:
+                      // -1 when none is stored, null when it could not be read
+  loaded: null,       // the bytes the page starts the game with
+  baseline: null,     // the world as last loaded, stored or opened
+  saving: false,      // a save is being written or waits for an answer
+  again: null,        // the path of a save that came meanwhile
+  persistAsked: false
+};
+
+// The page's lines about the world, among the game's console lines.
+function tellPlayer(text) {
+  Module.print(text);
+}
+
+// Why the storage did not take or give the world, in the player's words.
+function storageReason(error) {
+  if (error && error.reason) return error.reason;
+  var name = error && error.name;
+  if (name === 'QuotaExceededError') return 'this browser has no room left for it';
+  if (name === 'AbortError' || name === 'InvalidStateError' || name === 'TransactionInactiveError')
+    return 'the browser closed or cleared its storage while saving; press S again';
+  if (name === 'SecurityError' || name === 'InvalidAccessError' || name === 'UnknownError' ||
+      name === 'NotAllowedError' || name === 'TypeError' || name === 'ReferenceError')
+    return 'this browser does not let this site keep anything (its storage is blocked or switched off)';
+  return 'the browser\'s storage did not take it';
+}
+var BLOCKED = { reason: 'another tab of Vale-6 is holding the browser\'s storage; close it and press S again' };
+
+function revisionOf(record) {
+  return record && typeof record.revision === 'number' ? record.revision : 0;
+}
+
+// What makes a stored record unplayable, or null for a whole map.
+function recordProblem(record) {
+  if (!record || typeof record !== 'object') return 'it is not a map';
+  if (typeof record.mode === 'number' && (record.mode & FILE_TYPE_BITS) === FOLDER_TYPE)
+    return 'it is a folder, not a map';
+  if (!ArrayBuffer.isView(record.contents)) return 'it holds no map';
+  if (record.contents.byteLength !== MAP_BYTES)
+    return 'it holds ' + record.contents.byteLength + ' bytes, not the 1,000,000 of a map';
+  return null;
+}
+
+// The open database, given to done(error, db). A tab that still holds an
+// older version blocks the open until it closes; the waiting callbacks are
+// told at once, and the open, once it succeeds, serves the next save.
+function openStore(done) {
+  if (storage.connection) return done(null, storage.connection);
+  storage.waiting.push(done);
+  if (storage.waiting.length > 1) return;
+  function answer(error, db) {
+    storage.waiting.splice(0).forEach(function (callback) { callback(error, db); });
+  }
+  var request;
+  try {
+    request = indexedDB.open(STORE_DATABASE, STORE_VERSION);
+  } catch (e) {
+    return answer(e);
+  }
+  request.onupgradeneeded = function () {
+    var db = request.result;
+    if (!db.objectStoreNames.contains(STORE_NAME))
+      db.createObjectStore(STORE_NAME).createIndex('timestamp', 'timestamp', { unique: false });
+  };
+  request.onblocked = function () {
+    answer(BLOCKED);
+  };
+  request.onsuccess = function () {
+    adoptConnection(request.result);
+    answer(null, request.result);
+  };
+  request.onerror = function (event) {
+    event.preventDefault();
+    answer(request.error);
+  };
+}
+
+// Another tab that deletes the storage waits for every tab to let go of it:
+// this one does at once, and the next save opens it afresh. Site data
+// cleared from the browser's settings closes the connection under the page.
+function adoptConnection(db) {
+  storage.connection = db;
+  db.onversionchange = function (event) {
+    db.close();
+    forgetConnection(db);
+    if (event.newVersion === null)
+      tellPlayer('Another tab of this site is removing the world kept in this browser; ' +
+                 'press S to keep this one there again.');
+  };
+  db.onclose = function () {
+    forgetConnection(db);
+    tellPlayer('The browser cleared what this site keeps: the world kept in this browser is gone; ' +
+               'press S to keep this one there again.');
+  };
+}
+function forgetConnection(db) {
+  if (storage.connection !== db) return;
+  storage.connection = null;
+  storage.revision = -1;
+}
+
+// The world the page starts with: the stored one when it can be played,
+// else the shipped one. A record that cannot be played is set aside under
+// its own name, where nothing overwrites it.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/world');
-  FS.mount(IDBFS, {}, '/world');
   addRunDependency('world');
-  FS.syncfs(true, function (error) {
-    // A browser that refuses storage (a private window, say) still plays,
-    // from the shipped world.
-    if (error) Module.print('The browser\'s storage could not be read: ' + describeError(error));
+  var started = false;
+  function start() {
+    if (started) return;
+    started = true;
     removeRunDependency('world');
+  }
+  openStore(function (error, db) {
+    if (error) {
+      tellPlayer('This browser keeps no world for this site (' + storageReason(error) + '); ' +
+                 'the shipped world plays. Download map keeps your edits.');
+      return start();
+    }
+    readWorldRecord(db, function (error, record) {
+      if (error) {
+        tellPlayer('The world kept in this browser could not be read (' + storageReason(error) + '); ' +
+                   'the shipped world plays.');
+        return start();
+      }
+      if (!record) {
+        storage.revision = -1;
+        return start();
+      }
+      var problem = recordProblem(record);
+      if (problem) {
+        storage.revision = revisionOf(record);
+        setAside(db, record, problem);
+        return start();
+      }
+      storage.revision = revisionOf(record);
+      storage.loaded = new Uint8Array(record.contents.buffer, record.contents.byteOffset, MAP_BYTES);
+      if (!(record.timestamp instanceof Date))
+        tellPlayer('The world kept in this browser had lost the date of its save; ' +
+                   'it plays as it was saved, and the next save mends the date.');
+      start();
+    });
   });
 });
 
-function describeError(error) {
-  if (!error) return 'unknown error';
-  return error.message || error.name || (error.errno !== undefined ? 'error ' + error.errno : String(error));
-}
-
-function worldExists() {
+function readWorldRecord(db, done) {
   try {
-    FS.stat(WORLD_FILE);
-    return true;
+    var get = db.transaction(STORE_NAME).objectStore(STORE_NAME).get(WORLD_RECORD);
+    get.onsuccess = function () { done(null, get.result); };
+    get.onerror = function (event) {
+      event.preventDefault();
+      done(get.error);
+    };
   } catch (e) {
-    return false;
+    done(e);
   }
 }
 
-// The world in memory, from the shipped one when there is none.
-function ensureWorld() {
-  if (!worldExists()) FS.writeFile(WORLD_FILE, FS.readFile(SHIPPED_FILE));
+function setAside(db, record, problem) {
+  var name = SET_ASIDE_PREFIX + new Date().toISOString();
+  function told(kept) {
+    tellPlayer('The world kept in this browser cannot be played (' + problem + '). ' +
+               (kept ? 'It was set aside, and the shipped world plays.'
+                     : 'The shipped world plays; the next save replaces it.'));
+  }
+  try {
+    var transaction = db.transaction(STORE_NAME, 'readwrite');
+    var store = transaction.objectStore(STORE_NAME);
+    store.put(record, name);
+    store.delete(WORLD_RECORD);
+    transaction.oncomplete = function () {
+      storage.revision = -1;
+      told(true);
+    };
+    transaction.onabort = function () { told(false); };
+  } catch (e) {
+    told(false);
+  }
 }
 
 Module.onRuntimeInitialized = function () {
-  ensureWorld();
+  var bytes = storage.loaded || FS.readFile(SHIPPED_FILE);
+  FS.writeFile(WORLD_FILE, bytes);
+  storage.baseline = new Uint8Array(bytes);
   FS.symlink(WORLD_FILE, '/vale6/mymap.map');
   FS.chdir('/vale6');
 };
 
-// After the game saved: the file goes to the browser's storage. Should the
-// storage refuse it (full, or forbidden), the game says that the map was not
-// saved, and memory goes back to the world the storage still holds. Saves
-// that come while one is still being copied are copied together after it.
-var keeping = false, keepAgain = null;
+// The cells of the map in memory, as they are now.
+function mapCells() {
+  var cells = Module.ccall('webMapCells', 'number', [], []);
+  return cells ? HEAPU8.subarray(cells, cells + MAP_BYTES) : new Uint8Array(MAP_BYTES);
+}
+function worldEdited() {
+  var cells = mapCells();
+  var base = storage.baseline;
+  if (!base || base.length !== cells.length) return true;
+  for (var k = 0; k < cells.length; ++k) if (cells[k] !== base[k]) return true;
+  return false;
+}
+
+// After the game saved path: its bytes go to the storage. Saves that come
+// while one is still being written follow it, with the newest bytes.
 Module.keepWorld = function (path) {
-  if (keeping) {
-    keepAgain = path;
+  if (storage.saving) {
+    storage.again = path;
     return;
   }
-  keeping = true;
-  FS.syncfs(false, function (error) {
-    function done() {
-      keeping = false;
-      if (Module.onWorldKept) Module.onWorldKept(error);
-      if (keepAgain !== null) {
-        var next = keepAgain;
-        keepAgain = null;
-        Module.keepWorld(next);
-      }
+  storage.saving = true;
+  writeWorld(path, FS.readFile(WORLD_FILE), false);
+};
+
+// One transaction reads the stored record and writes the new one; when the
+// record read shows a save this tab does not know of, the transaction is
+// undone before it ends and the player is asked.
+function writeWorld(path, bytes, reopened) {
+  openStore(function (error, db) {
+    if (error) return saveEnded(path, bytes, error);
+    var transaction;
+    try {
+      transaction = db.transaction(STORE_NAME, 'readwrite');
+    } catch (e) {
+      // A connection that is closing: once more with a new one.
+      forgetConnection(db);
+      if (!reopened) return writeWorld(path, bytes, true);
+      return saveEnded(path, bytes, e);
     }
-    if (!error) return done();
-    Module.ccall('webReportNotKept', null, ['string', 'string'], [path, describeError(error)]);
-    FS.syncfs(true, function () {
-      ensureWorld();
-      done();
+    var store = transaction.objectStore(STORE_NAME);
+    var revision = Math.max(storage.revision || 0, 0) + 1;
+    var other = null, ended = false;
+    function end(error) {
+      if (ended) return;
+      ended = true;
+      if (other) return askToReplace(path, bytes, other);
+      if (!error) storage.revision = revision;
+      saveEnded(path, bytes, error);
+    }
+    try {
+      var current = store.get(WORLD_RECORD);
+      current.onsuccess = function () {
+        var record = current.result;
+        if (record && revisionOf(record) !== storage.revision) {
+          other = record;
+          transaction.abort();
+        }
+      };
+      store.put({ timestamp: new Date(), mode: REGULAR_FILE_MODE, contents: bytes, revision: revision },
+                WORLD_RECORD);
+    } catch (e) {
+      try { transaction.abort(); } catch (ignored) { /* ended already */ }
+      return end(e);
+    }
+    transaction.oncomplete = function () { end(null); };
+    transaction.onabort = function () { end(transaction.error || { name: 'AbortError' }); };
+  });
+}
+
+function askToReplace(path, bytes, other) {
+  var when = other.timestamp instanceof Date ? ' (at ' + other.timestamp.toLocaleTimeString() + ')' : '';
+  var question = storage.revision === null
+    ? 'This browser keeps a world' + when + ' that this tab could not read when it started. '
+    : 'Another tab saved its world in this browser' + when + ' since this tab loaded or saved it. ';
+  Module.ask(question + 'Replace that world with this one?', 'Replace it with this world', 'Keep the other world')
+    .then(function (replace) {
+      if (!replace)
+        return saveEnded(path, bytes, { reason: 'the world another tab saved is kept; reload to play it' });
+      storage.revision = revisionOf(other);
+      writeWorld(path, bytes, false);
     });
+}
+
+function saveEnded(path, bytes, error) {
+  if (error) {
+    Module.ccall('webReportNotKept', null, ['string', 'string'], [path, storageReason(error)]);
+  } else {
+    storage.baseline = bytes;
+    showSaved();
+    askToPersist();
+  }
+  storage.saving = false;
+  if (Module.onWorldKept) Module.onWorldKept(error);
+  if (storage.again !== null) {
+    var next = storage.again;
+    storage.again = null;
+    Module.keepWorld(next);
+  }
+}
+
+var savedTimer = null;
+function showSaved() {
+  var note = document.getElementById('saved');
+  if (!note) return;
+  note.hidden = false;
+  clearTimeout(savedTimer);
+  savedTimer = setTimeout(function () { note.hidden = true; }, 3000);
+}
+
+// The browser may otherwise drop what the site keeps when it runs short of
+// room; asked once, after the first save.
+function askToPersist() {
+  if (storage.persistAsked) return;
+  storage.persistAsked = true;
+  if (navigator.storage && navigator.storage.persist)
+    navigator.storage.persist().catch(function () { /* the browser decides */ });
+}
+
+// Closing or reloading the tab while a save is being written would lose it:
+// the browser asks the player first.
+window.addEventListener('beforeunload', function (event) {
+  if (!storage.saving) return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+
+// A question to the player in the page's own dialog, answered by a button;
+// true for the first. Escape answers with the second.
+Module.ask = function (text, yes, no) {
+  var dialog = document.getElementById('ask');
+  document.getElementById('askText').textContent = text;
+  var yesButton = document.getElementById('askYes'), noButton = document.getElementById('askNo');
+  yesButton.textContent = yes;
+  noButton.textContent = no;
+  return new Promise(function (resolve) {
+    function answer(value) {
+      yesButton.onclick = noButton.onclick = dialog.oncancel = null;
+      dialog.close();
+      Module.canvas.focus();
+      resolve(value);
+    }
+    yesButton.onclick = function () { answer(true); };
+    noButton.onclick = function () { answer(false); };
+    dialog.oncancel = function (event) {
+      event.preventDefault();
+      answer(false);
+    };
+    dialog.showModal();
+    noButton.focus();
   });
 };
 
-// The bytes of the world as the storage holds them, for "Download map".
-Module.worldBytes = function () {
-  return FS.readFile(WORLD_FILE);
+// "Download map": the world as it is now, edits and all.
+Module.mapBytes = function () {
+  return new Uint8Array(mapCells());
 };
 
-// "Shipped world": the stored world is forgotten; the page then reloads.
-Module.forgetWorld = function (done) {
-  if (worldExists()) FS.unlink(WORLD_FILE);
-  FS.syncfs(false, function (error) {
-    done(error);
+// "Shipped world": the stored world is forgotten, once the player agrees;
+// the page then reloads.
+Module.playShippedWorld = function () {
+  return Module.ask('Forget the world kept in this browser and play the shipped world? ' +
+                    'Download map first to keep a copy of this one.',
+                    'Forget it and play the shipped world', 'Keep this world')
+    .then(function (agreed) {
+      if (!agreed) return;
+      openStore(function (error, db) {
+        if (error) return location.reload();
+        try {
+          var transaction = db.transaction(STORE_NAME, 'readwrite');
+          transaction.objectStore(STORE_NAME).delete(WORLD_RECORD);
+          transaction.oncomplete = function () { location.reload(); };
+          transaction.onabort = function () {
+            tellPlayer('The world kept in this browser could not be forgotten (' +
+                       storageReason(transaction.error) + ').');
+          };
+        } catch (e) {
+          tellPlayer('The world kept in this browser could not be forgotten (' + storageReason(e) + ').');
+        }
+      });
+    });
+};
+
+// "Open map…": a file the size of a map becomes the world; an empty one, or
+// one larger than a map, cannot be one; a shorter one fills the world from
+// the bottom row, by the game's own rule, if the player agrees. Edits that
+// no save holds are replaced only when the player agrees.
+var PNG_SIGNATURE = [137, 80, 78, 71, 13, 10, 26, 10];
+Module.openMapFile = function (file) {
+  var name = '"' + file.name + '"';
+  if (file.size === 0) {
+    tellPlayer(name + ' is empty: it holds no map. The world stays as it is.');
+    return Promise.resolve(false);
+  }
+  if (file.size > MAP_BYTES) {
+    tellPlayer(name + ' is larger than a map (' + file.size.toLocaleString('en') + ' bytes, a map has ' +
+               '1,000,000), so it cannot be one. The world stays as it is.');
+    return Promise.resolve(false);
+  }
+  var bytes;
+  return file.arrayBuffer().then(function (buffer) {
+    bytes = new Uint8Array(buffer);
+    if (bytes.length >= MAP_BYTES) return true;
+    var picture = PNG_SIGNATURE.every(function (value, k) { return bytes[k] === value; });
+    return Module.ask(name + ' holds ' + bytes.length.toLocaleString('en') + ' bytes, fewer than the ' +
+                      '1,000,000 of a map' + (picture ? ', and looks like a PNG picture' : '') + '. ' +
+                      'Opened, it fills the world from the bottom row up, and the rest of the world is empty. ' +
+                      'Open it?', 'Open it', 'Leave the world as it is');
+  }, function () {
+    tellPlayer(name + ' could not be read (it may have been moved or changed, or be out of reach). ' +
+               'The world stays as it is.');
+    return false;
+  }).then(function (open) {
+    if (!open || !worldEdited()) return open;
+    return Module.ask('The world has edits that no save keeps. Replace it with ' + name + '?',
+                      'Replace the world', 'Keep the edited world');
+  }).then(function (open) {
+    if (!open) return false;
+    var path = '/vale6/opened.map';
+    FS.writeFile(path, bytes);
+    Module.ccall('webOpenMap', null, ['string'], [path]);
+    FS.unlink(path);
+    storage.baseline = new Uint8Array(mapCells());
+    tellPlayer('Opened ' + name + '; press S to keep it in this browser.');
+    return true;
   });
-};
-
-// "Open map…": the file's bytes become the map, by the game's own rule for
-// files shorter or longer than a map.
-Module.openMap = function (bytes) {
-  var path = '/vale6/opened.map';
-  FS.writeFile(path, bytes);
-  Module.ccall('webOpenMap', null, ['string'], [path]);
-  FS.unlink(path);
 };

@@ -70,6 +70,13 @@ EMSCRIPTEN_KEEPALIVE void webOpenMap(const char* path)
     loadMap(path);
 }
 
+// The cells of the map in memory, for "Download map" and for telling whether
+// the world has edits that no save or opened file holds.
+EMSCRIPTEN_KEEPALIVE const TileCode* webMapCells()
+{
+    return mapTiles;
+}
+
 // The browser's storage refused a saved file: the game's own line.
 EMSCRIPTEN_KEEPALIVE void webReportNotKept(const char* path, const char* reason)
 {

@@ -146,3 +146,14 @@ export function frameDifferences(a, b, skip = [], slack = 1) {
     }
   return { count, first };
 }
+
+// Waits, up to a deadline, until check() gives something true, and gives it.
+export async function eventually(check, what, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}

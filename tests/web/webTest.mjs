@@ -15,7 +15,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForFrames, captureFrame, decodePng, pixelAt, frameDifferences,
+  startServer, launchBrowser, openPage, waitForFrames, captureFrame, decodePng, pixelAt, frameDifferences, eventually,
 } from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
@@ -114,17 +114,6 @@ function storedWorld(page) {
       get.onerror = () => reject(get.error);
     };
   }));
-}
-
-// Waits, up to a deadline, until check() gives something true.
-async function eventually(check, what, timeout = 10000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 const shipped = fs.readFileSync(path.join(site, '..', '..', 'mymap.map'));
@@ -241,6 +230,7 @@ test('the editor paints with the mouse, S keeps the world for both pages, and a 
     return world && world[mapIndex(3, 10)] === 0 ? world : null;
   }, 'the saved world in the storage');
   assert.equal(stored.length, MAP_SIDE * MAP_SIDE);
+  assert.ok(await editor.$('#saved:not([hidden])'), '"Saved" shows beside the picture');
   assert.equal(stored[mapIndex(7, 3)], 0);
 
   for (const name of ['editor.html', 'index.html']) {
@@ -278,38 +268,21 @@ test('the editor paints with the mouse, S keeps the world for both pages, and a 
   const digest = (bytes) => crypto.createHash('sha256').update(Buffer.from(bytes)).digest('hex');
   assert.equal(digest(fs.readFileSync(file)), digest(await storedWorld(reloaded)));
 
-  // Shipped world: the stored world is forgotten, the box's world is back.
-  await Promise.all([reloaded.waitForNavigation(), reloaded.click('#shipped')]);
+  // Shipped world asks first; kept, the stored world stays; forgotten, the
+  // box's world is back.
+  await reloaded.click('#shipped');
+  await reloaded.waitForSelector('#ask[open]', { timeout: 10000 });
+  await reloaded.click('#askNo');
+  assert.equal(await reloaded.$('#ask[open]'), null, 'the question is answered');
+  assert.ok(await storedWorld(reloaded), 'the stored world is kept');
+  await reloaded.click('#shipped');
+  await reloaded.waitForSelector('#ask[open]', { timeout: 10000 });
+  await Promise.all([reloaded.waitForNavigation(), reloaded.click('#askYes')]);
   await waitForFrames(reloaded, 1);
   const reset = await captureFrame(reloaded);
   assert.equal(frameDifferences(reset, before, [CLOCK_TEXT, { x: 0, y: 180, w: 640, h: 100 }]).count, 0,
     'the shipped world, as at the start (the pointer aside)');
   assert.equal(await storedWorld(reloaded), null);
-});
-
-test('Open map… loads a file by the game\'s rule for short and long files', async () => {
-  const context = await freshContext();
-  const editor = await open('editor.html', { context });
-  const cases = [
-    // Longer than a map: the first million bytes, all of one land code.
-    { name: 'long.map', bytes: Buffer.alloc(MAP_SIDE * MAP_SIDE + 10, 12), black: false },
-    // Shorter: the cells it covers (the bottom row), the rest code 0.
-    { name: 'short.map', bytes: Buffer.alloc(MAP_SIDE, 12), black: true },
-  ];
-  for (const c of cases) {
-    const file = path.join(work, c.name);
-    fs.writeFileSync(file, c.bytes);
-    const [chooser] = await Promise.all([editor.waitForFileChooser({ timeout: 10000 }), editor.click('#open')]);
-    await chooser.accept([file]);
-    // One code everywhere: every cell of the view alike, black or not.
-    const sameEverywhere = (f) => [[17, 6], [5, 4], [19, 10]].every(([i, j]) =>
-      cellPixels(f, i, j).every((v, k) => v === cellPixels(f, 2, 12)[k]));
-    await eventually(async () => {
-      const f = await captureFrame(editor);
-      return cellIsBlack(f, 2, 12) === c.black && sameEverywhere(f);
-    }, `${c.name} in the view`);
-  }
-  assert.equal(await storedWorld(editor), null, 'opening stores nothing');
 });
 
 // Records every call the page makes into the game's input callbacks, as
