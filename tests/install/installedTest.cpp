@@ -3,6 +3,7 @@
 // commands run from there, from a folder that is neither the player's nor
 // the data's, on a player's folder of their own.
 #include "gameProcess.h"
+#include "programRun.h"
 #include "testGame.h"
 
 #include <X11/keysym.h>
@@ -43,68 +44,15 @@ Finished runCommand(const std::string& program, const std::vector<std::string>& 
                const std::vector<std::string>& environment, const std::string& folder, int timeoutMs = 10000,
                uid_t user = (uid_t)-1)
 {
-    Finished run;
-    // The sanitizer run's settings reach these programs as they reach the
-    // other tests' programs.
-    std::vector<std::string> passed = environment;
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"})
-        if (const char* value = std::getenv(name))
-            passed.push_back(std::string(name) + "=" + value);
-    int outFds[2], errFds[2];
-    if (pipe(outFds) != 0 || pipe(errFds) != 0)
-        return run;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(outFds[1], STDOUT_FILENO);
-        dup2(errFds[1], STDERR_FILENO);
-        close(outFds[0]), close(outFds[1]), close(errFds[0]), close(errFds[1]);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& e : passed)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        if (user != (uid_t)-1 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
-            _exit(125);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    close(outFds[1]);
-    close(errFds[1]);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    struct pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
-    std::string* into[2] = {&run.out, &run.err};
-    int open = 2;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (poll(fds, 2, 50) <= 0)
-            continue;
-        for (int k = 0; k < 2; ++k) {
-            if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP)))
-                continue;
-            char buffer[4096];
-            ssize_t got = read(fds[k].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                into[k]->append(buffer, (size_t)got);
-            } else {
-                close(fds[k].fd);
-                fds[k].fd = -1;
-                --open;
-            }
-        }
-    }
-    if (open > 0)
-        kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    for (struct pollfd& f : fds)
-        if (f.fd >= 0)
-            close(f.fd);
-    if (open == 0 && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    return run;
+    RunOptions options;
+    options.folder = folder;
+    options.seconds = (timeoutMs + 999) / 1000;
+    options.environment = &environment;
+    options.user = user == (uid_t)-1 ? -1 : (int)user;
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProgramRun run = runProgram(argv, options);
+    return {run.status, run.out, run.err};
 }
 
 // Every file and link below folder, as paths relative to it.

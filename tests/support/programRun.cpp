@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,11 +59,26 @@ ProgramRun runProgram(const std::vector<std::string>& argv, const RunOptions& op
             rlimit limit = {(rlim_t)options.addressSpace, (rlim_t)options.addressSpace};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.user != -1 &&
+            (setgroups(0, nullptr) != 0 || setgid((gid_t)options.user) != 0 || setuid((uid_t)options.user) != 0))
+            _exit(125);
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back((char*)a.c_str());
         args.push_back(nullptr);
-        execvp(args[0], args.data());
+        if (options.environment) {
+            std::vector<std::string> passed = *options.environment;
+            for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"})
+                if (const char* value = std::getenv(name))
+                    passed.push_back(std::string(name) + "=" + value);
+            std::vector<char*> envp;
+            for (const std::string& e : passed)
+                envp.push_back((char*)e.c_str());
+            envp.push_back(nullptr);
+            execve(args[0], args.data(), envp.data());
+        } else {
+            execvp(args[0], args.data());
+        }
         _exit(127);
     }
     if (pid > 0) {

@@ -17,6 +17,10 @@ struct RunOptions {
     int seconds = 60;               // the deadline; the program and its children are killed then
     long long fileSizeLimit = 0;    // when not 0, each file it writes is capped, as on a full disk (EFBIG)
     long long addressSpace = 0;     // when not 0, its address space is capped
+    // When given, exactly this environment ("NAME=value"), with the
+    // sanitizers' settings of the test passed along; else the test's own.
+    const std::vector<std::string>* environment = nullptr;
+    int user = -1;                  // when not -1 (the test runs as root), the user and group it runs as
 };
 
 // Runs argv[0] (a path, or a name looked up on PATH) with the rest of argv,
