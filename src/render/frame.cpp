@@ -5,10 +5,11 @@
 // clock step it only reads the game; it allocates nothing.
 #include "render/render.h"
 #include "rules/rules.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
-#include <GL/glut.h>
+#include <GL/gl.h>
 
 #include <cstdio>
 
@@ -168,5 +169,5 @@ void onDisplay()
         drawText(TEXT_FONT_8_BY_13, text);
     }
 
-    glutSwapBuffers();
+    showFrame();
 }

@@ -1,13 +1,20 @@
 //------------------------------------------------------------------------------
-// The seam to the windowing system.
+// The seam to the windowing system: everything start-up, the frame, the rules
+// and the editor ask of it. No file of the game but a platform's own calls
+// the windowing library; each platform is one file, chosen by the build:
+// platformGlut.cpp on the desktop (freeglut, with platformX11.cpp for what
+// freeglut cannot tell the desktop), platformWeb.cpp in the browser
+// (emscripten's GLUT), platformNull.cpp for the tests without a window. The
+// GLUT calls both GLUT platforms make alike are in glutWindow.cpp.
 //
-// The world, the rules and the editor never include a GL or GLUT header. The
-// platform services they need reach them through this record: the game fills
-// it with the GLUT calls (platformGlut.cpp, or platformWeb.cpp in the
-// browser), the tests put fakes in.
+// The world, the rules and the editor never include a GL or GLUT header.
 //------------------------------------------------------------------------------
 #pragma once
 
+#include <cstdint>
+
+// What the rules and the editor use while the game runs; a record, so that a
+// test can put fakes in (tests/support/testGame.h).
 struct Platform {
     int (*elapsedMs)();          // msec since the windowing library started
     void (*withdrawArrowKeys)(); // unregisters the special-key callback for good
@@ -18,10 +25,56 @@ struct Platform {
 
 extern Platform platform;
 
+//------------------------------------------------------------------------------
+// Start-up, in the order runGame calls them
+//------------------------------------------------------------------------------
+
+// Brings the windowing library up, handing it the command line, which it may
+// take its own options from. Closing the window later ends the program
+// through exit, which runs the exit clean-up.
+void startWindowSystem(int* argc, char** argv);
+
+// The seed of the game's random generator: the calendar time in seconds.
+uint32_t startSeed();
+
+// Opens the one window, width x height pixels, with its title: RGBA, double
+// buffered, with a depth buffer. Its graphics context is current from here
+// on; no texture can exist before.
+void openWindow(int width, int height, const char* title);
+
 // Tells the desktop what the window is, once, right after it was made: the
 // class hint (the instance, "vale6" or "vale6-editor", of the class "Vale6"),
 // the game's icon at a few sizes and the process id. Needs the image library.
 void describeWindow(const char* instance);
+
+// The functions the windowing library calls. The frame is both the display
+// and the idle function, so frames are drawn one after another.
+struct WindowCallbacks {
+    void (*frame)();
+    void (*key)(unsigned char key, int x, int y);
+    void (*specialKey)(int key, int x, int y);
+    void (*passiveMotion)(int x, int y);
+    void (*motion)(int x, int y);
+    void (*mouse)(int button, int state, int x, int y);
+};
+
+// Registers them in this order: display, idle, keyboard, special keys,
+// passive motion, motion, mouse button.
+void registerCallbacks(const WindowCallbacks& callbacks);
+
+// The window shows no mouse cursor from here on.
+void hideCursor();
+
+// Runs frames and input until something calls exit; returns only if the
+// windowing library's main loop does.
+void runMainLoop();
+
+//------------------------------------------------------------------------------
+// The frame
+//------------------------------------------------------------------------------
+
+// Shows the frame just drawn: the back buffer becomes the window's picture.
+void showFrame();
 
 // Codes the windowing library hands to the input callbacks. They are the
 // values GLUT uses (checked where the GLUT platform is built), named here so

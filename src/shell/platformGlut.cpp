@@ -1,28 +1,18 @@
-// The desktop platform: freeglut's window, main loop, elapsed time and
-// special-key callback.
+// The desktop platform: freeglut's window system, main loop and clock; the
+// window's class hint and icon through X11 (platformX11.cpp).
+#include "shell/glutWindow.h"
 #include "shell/platform.h"
-#include "shell/shell.h"
 
 #include <GL/freeglut.h>
 
 #include <ctime>
-
-static int glutElapsedMs()
-{
-    return glutGet(GLUT_ELAPSED_TIME);
-}
-
-static void glutWithdrawArrowKeys()
-{
-    glutSpecialFunc(nullptr);
-}
 
 // A saved file is on disk once saveMap returns.
 static void fileIsKept(const char*)
 {
 }
 
-Platform platform = {glutElapsedMs, glutWithdrawArrowKeys, fileIsKept};
+Platform platform = {elapsedSinceStart, unregisterArrowKeys, fileIsKept};
 
 void startWindowSystem(int* argc, char** argv)
 {

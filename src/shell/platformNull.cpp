@@ -2,7 +2,6 @@
 // editor run on it. Time stands still, nothing is shown and nothing waits;
 // a test puts its own clock and withdrawal in (tests/support/testGame.h).
 #include "shell/platform.h"
-#include "shell/shell.h"
 
 static int noTime()
 {
@@ -32,6 +31,22 @@ uint32_t startSeed()
     return 0;
 }
 
+void openWindow(int, int, const char*)
+{
+}
+
+void registerCallbacks(const WindowCallbacks&)
+{
+}
+
+void hideCursor()
+{
+}
+
 void runMainLoop()
+{
+}
+
+void showFrame()
 {
 }

@@ -3,25 +3,14 @@
 // storage. The page (site/) mounts that storage before the game starts and
 // corrects the few places where emscripten's GLUT hands the callbacks other
 // values than freeglut does.
-#include "render/render.h"
+#include "shell/glutWindow.h"
 #include "shell/platform.h"
-#include "shell/shell.h"
 #include "world/world.h"
 
 #include <GL/glut.h>
 #include <emscripten.h>
 
 #include <ctime>
-
-static int glutElapsedMs()
-{
-    return glutGet(GLUT_ELAPSED_TIME);
-}
-
-static void glutWithdrawArrowKeys()
-{
-    glutSpecialFunc(nullptr);
-}
 
 // The saved file is in the page's memory; the page copies it into the
 // browser's storage, which finishes later and reports back if it fails.
@@ -30,7 +19,7 @@ static void keepInBrowserStorage(const char* path)
     EM_ASM({ Module.keepWorld(UTF8ToString($0)); }, path);
 }
 
-Platform platform = {glutElapsedMs, glutWithdrawArrowKeys, keepInBrowserStorage};
+Platform platform = {elapsedSinceStart, unregisterArrowKeys, keepInBrowserStorage};
 
 void startWindowSystem(int* argc, char** argv)
 {
@@ -58,7 +47,7 @@ uint32_t startSeed()
 void runMainLoop()
 {
     glutIdleFunc(nullptr);
-    emscripten_set_main_loop(onDisplay, 0, 1);
+    emscripten_set_main_loop(registeredFrame, 0, 1);
 }
 
 extern "C" {

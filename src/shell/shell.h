@@ -170,21 +170,6 @@ void takeStartOptions(int* argc, char** argv);
 uint32_t gameSeed();
 
 //------------------------------------------------------------------------------
-// platformGlut.cpp (desktop) or platformWeb.cpp (browser) — what start-up
-// asks of the platform
-//------------------------------------------------------------------------------
-
-// Brings the windowing library up, handing it the command line.
-void startWindowSystem(int* argc, char** argv);
-
-// The seed of the game's random generator: the calendar time in seconds.
-uint32_t startSeed();
-
-// Runs frames and input until something calls exit; returns only if the
-// windowing library's main loop does.
-void runMainLoop();
-
-//------------------------------------------------------------------------------
 // endSignals.cpp — SIGTERM, SIGINT and SIGHUP end the game in order
 //------------------------------------------------------------------------------
 

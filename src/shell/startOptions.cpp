@@ -10,6 +10,7 @@
 //                    new journey's first write
 //   --seed=N         the random generator's seed, to replay a game
 #include "rules/rules.h"
+#include "shell/platform.h"
 #include "shell/shell.h"
 
 #include <cstdlib>

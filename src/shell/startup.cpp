@@ -14,8 +14,6 @@
 #include "shell/shell.h"
 #include "world/world.h"
 
-#include <GL/glut.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,22 +45,13 @@ void startUp(int* argc, char** argv)
     imageLibraryReady = 1;
     seedRandom(gameSeed());
 
-    glutInitWindowSize(game.windowWidth, game.windowHeight);
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow("Vale-6");
+    openWindow(game.windowWidth, game.windowHeight, "Vale-6");
     describeWindow(buildEditMode ? "vale6-editor" : "vale6");
-
-    glutDisplayFunc(onDisplay);
-    glutIdleFunc(onDisplay);
-    glutKeyboardFunc(onKey);
-    glutSpecialFunc(onSpecialKey);
-    glutPassiveMotionFunc(onPassiveMotion);
-    glutMotionFunc(onMotion);
-    glutMouseFunc(onMouse);
+    registerCallbacks({onDisplay, onKey, onSpecialKey, onPassiveMotion, onMotion, onMouse});
 
     loadStartUpImages();
 
-    glutSetCursor(GLUT_CURSOR_NONE);
+    hideCursor();
     setFixedDrawingState();
     loadMap(mapFileName);
     // The journey needs the world: its place and its treasures are cells.
