@@ -113,13 +113,53 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
         const char* oddType = nullptr;   // the type and text of odd.tsx's code,
         const char* oddCode = nullptr;   // if the map paints with it
         const char* kitCode12 = nullptr; // the text of code 12 in vale6.tsx
+        bool wholeLine = false;          // the import's line from says on, all in the refusal
+        const Cells* saved = nullptr;    // what both write, when not the world as exported
+        const char* warns = nullptr;     // the extension's warning, for a world it saves
     };
+    // Brighton's point moved one cell to the right: the place stays.
+    std::string moved = tmx;
+    {
+        std::string point = "name=\"Brighton\" x=\"" + std::to_string(brighton.x * TILED_TILE_PIXELS + 16) + "\"";
+        size_t at = moved.find(point);
+        ASSERT_NE(at, std::string::npos);
+        moved.replace(at, point.size(),
+                      "name=\"Brighton\" x=\"" + std::to_string((brighton.x + 1) * TILED_TILE_PIXELS + 16) + "\"");
+    }
+    // Tiles without a code, each with a catalogue image: the code of the
+    // image, in both. The first 22 cells of Tiled's top row hold them.
+    std::string byImage = tmx;
+    Cells byImageCells = world;
+    {
+        std::string tiles;
+        for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code) {
+            tiles += " <tile id=\"" + std::to_string(code) + "\"><image width=\"32\" height=\"32\" source=\"" +
+                     TILED_KIT_IMAGES "/" + tileImageFile(code) + "\"/></tile>\n";
+            byImage = withGid(byImage, code, MAP_SIDE - 1, std::to_string(400 + code));
+            byImageCells[(MAP_SIDE - 1) * MAP_SIDE + code] = (TileCode)code;
+        }
+        writeText(dir / "images.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" "
+                                      "name=\"images\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"22\" "
+                                      "columns=\"0\">\n" + tiles + "</tileset>\n");
+        byImage.replace(byImage.find("<layer"), 0, "<tileset firstgid=\"400\" source=\"images.tsx\"/>\n ");
+    }
+    // Duckworth's four neighbours water: the import and the extension name
+    // the same cells that would join it.
+    std::string duckworthCutOff = tmx;
+    const FixedPlace& duckworth = fixedPlaces[PLACE_FIRST_TOWN + 1];
+    for (int d = 0; d < 4; ++d)
+        duckworthCutOff = withGid(duckworthCutOff, duckworth.x + (d == 0) - (d == 1), duckworth.y + (d == 2) - (d == 3),
+                                  std::to_string(TILE_WATER + 1));
     const std::string kit = readText(dir / TILED_KIT_TILESET);
     const std::string code12 = "<property name=\"code\" type=\"int\" value=\"12\" />";
     ASSERT_NE(kit.find(code12), std::string::npos);
     const std::string odd = withOddTileset(tmx);
     const Case cases[] = {
         {"the world as exported", tmx, nullptr},
+        {"a fixed place's point moved", moved, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+         "by-tiled.map: warning: the point of Brighton stands at cell (510, 499), Tiled (510, 500), but the game's "
+         "places cannot move: Brighton stays at cell (509, 499), Tiled (509, 500)"},
+        {"tiles known by their images", byImage, nullptr, nullptr, nullptr, nullptr, false, &byImageCells},
         {"another painted layer", painted, "tile layers \"world\" and \"my edits\" both hold cells"},
         {"code \"7x\"", odd, "tile 0 of tileset \"odd\" has a code that is not a number from 0 to 255", "int", "7x"},
         {"code \" 12\" in the kit's tileset", tmx,
@@ -129,6 +169,12 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
          "the start at cell (510, 499), Tiled (510, 500) is water (code 1), which cannot be walked on"},
         {"Brighton on a plain", withGid(tmx, brighton.x, brighton.y, "13"),
          "Brighton at cell (509, 499), Tiled (509, 500) is plain1 (code 12), not a town or a castle"},
+        // Flipped horizontally and across the diagonal: turned.
+        {"a turned cell", withGid(tmx, 0, MAP_SIDE - 1, std::to_string(0xA0000000u | 2)),
+         ", which would make it another tile; paint it again with the stamp unturned"},
+        {"Duckworth cut off by water", duckworthCutOff,
+         "Duckworth at cell (525, 442), Tiled (525, 557) cannot be reached on foot from the start", nullptr, nullptr,
+         nullptr, true},
         {"a code outside the catalogue", odd, "cell (0, 999), Tiled (0, 0) holds code 40, outside the catalogue of codes 0 to 21", "int", "40"},
     };
     const std::string old = "the author's old world";
@@ -152,8 +198,13 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
         if (!c.says) {
             EXPECT_EQ(tiledStatus, 0) << tiledErr;
             EXPECT_EQ(importStatus, 0) << importErr;
-            EXPECT_TRUE(readText(dir / "by-tiled.map") == worldBytes(world));
-            EXPECT_TRUE(readText(dir / "by-import.map") == worldBytes(world));
+            const Cells& saved = c.saved ? *c.saved : world;
+            if (c.warns)
+                EXPECT_NE(tiledErr.find(c.warns), std::string::npos) << tiledErr;
+            else
+                EXPECT_EQ(tiledErr.find("warning"), std::string::npos) << tiledErr;
+            EXPECT_TRUE(readText(dir / "by-tiled.map") == worldBytes(saved));
+            EXPECT_TRUE(readText(dir / "by-import.map") == worldBytes(saved));
             continue;
         }
         EXPECT_NE(tiledStatus, 0);
@@ -164,6 +215,12 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
         EXPECT_NE(tiledErr.find(c.says), std::string::npos) << tiledErr;
         EXPECT_EQ(std::count(tiledErr.begin(), tiledErr.end(), '\n'), 2) << tiledErr;
         EXPECT_NE(importErr.find(c.says), std::string::npos) << importErr;
+        if (c.wholeLine && importErr.find(c.says) != std::string::npos) {
+            size_t from = importErr.find(c.says);
+            std::string line = importErr.substr(from, importErr.find('\n', from) - from);
+            EXPECT_NE(line.find("would join it"), std::string::npos) << line;
+            EXPECT_NE(tiledErr.find(line), std::string::npos) << line << "\n" << tiledErr;
+        }
         EXPECT_TRUE(readText(dir / "by-tiled.map") == old);
         EXPECT_TRUE(readText(dir / "by-import.map") == old);
     }
@@ -174,7 +231,7 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = {"by-import.map", "by-tiled.map", "case.tmx", "config",
-                                               "import-err.txt", "kit.tmx", "odd.tsx", "rules.txt",
+                                               "images.tsx", "import-err.txt", "kit.tmx", "odd.tsx", "rules.txt",
                                                "tiled-err.txt", "vale6-rules", "vale6-tiles", "vale6.tsx"};
     EXPECT_EQ(names, expected);
 }

@@ -280,8 +280,8 @@ TEST(TiledMapFormat, ExportMapConvertsBothWaysAndRefusesWhatTheImportWould)
     uncoded.replace(data, tmx.find(',', data) - data, "300");
     uncoded.replace(uncoded.find("<layer"), 0,
                     "<tileset firstgid=\"300\" name=\"bare\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"1\" "
-                    "columns=\"0\"><tile id=\"0\"><image width=\"32\" height=\"32\" source=\"" TILED_KIT_IMAGES
-                    "/water1.png\"/></tile></tileset>");
+                    "columns=\"0\"><tile id=\"0\"><image width=\"32\" height=\"32\" source=\"mine.png\"/>"
+                    "</tile></tileset>");
     narrow.replace(narrow.find("width=\"1000\""), 12, "width=\"999\"");
     struct Case {
         const char* file;
@@ -290,8 +290,9 @@ TEST(TiledMapFormat, ExportMapConvertsBothWaysAndRefusesWhatTheImportWould)
     };
     const Case cases[] = {
         {"flipped.tmx", flipped,
-         "cell (0, 999), Tiled (0, 0): the tile is flipped horizontally; paint it again with the stamp unflipped"},
-        {"uncoded.tmx", uncoded, "cell (0, 999), Tiled (0, 0): tile 0 of tileset \"bare\" has no code from 0 to 255"},
+         "cell (0, 999), Tiled (0, 0): the tile is flipped horizontally, which would make it another tile; paint it "
+         "again with the stamp unflipped"},
+        {"uncoded.tmx", uncoded, "cell (0, 999), Tiled (0, 0): tile 0 of tileset \"bare\" has no code property and no catalogue image"},
         {"narrow.tmx", narrow, "the map is 999 x 1000 cells, not 1000 x 1000"},
     };
     std::string hook = "var results = \"\";\n";

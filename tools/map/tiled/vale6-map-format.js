@@ -24,6 +24,18 @@
     var CATALOGUE_SIZE = 22;   // codes 0..21 have a name and an image
     var FIRST_WALKABLE = 11;   // forest and above may be entered
     var TOWN = 14, CASTLE = 15;
+    // Each catalogued code's image and short name, as src/world/tileCatalogue.cpp
+    // has them: a tile without a code property is the code of its image, as
+    // the import reads it, and messages name codes as the import does.
+    var CATALOGUE = [
+        ["tileunkn.png", "unknown"], ["water1.png", "water"], ["shore-r.png", "shore-r"],
+        ["shore-l.png", "shore-l"], ["shore-t.png", "shore-t"], ["shore-b.png", "shore-b"],
+        ["shore-tr.png", "shore-tr"], ["shore-tl.png", "shore-tl"], ["shore-br.png", "shore-br"],
+        ["shore-bl.png", "shore-bl"], ["mtns1.png", "mountains"], ["forest1.png", "forest"],
+        ["plain1.png", "plain1"], ["plain2.png", "plain2"], ["town1.png", "town"], ["castle.png", "castle"],
+        ["treasure.png", "treasure"], ["dragonblue.png", "dragon-blue"], ["dragongreen.png", "dragon-green"],
+        ["slimeg.png", "slime-green"], ["slimer.png", "slime-red"], ["slimeb.png", "slime-blue"],
+    ];
 
     // The cells the game fixes by their coordinates, as
     // src/world/fixedPlaces.cpp holds them (the tests compare the two), and
@@ -42,7 +54,6 @@
     var MUST_HOLD = ["plain (code 12 or 13)", "town (code 14)", "castle (code 15)",
                      "walkable land (code 11 or above)"];
     var PLACES_LAYER = "fixed places";
-    var MOST_REASONS = 5;   // of one refusal, as the import prints them
 
     function folderOf(fileName) {
         var slash = fileName.lastIndexOf("/");
@@ -325,6 +336,14 @@
 
     // Every tile's code, by tileset and tile id; the import refuses a tileset
     // with a code that is not a whole number from 0 to 255, used or not.
+    function codeOfImage(path) {
+        var name = baseName(path);
+        for (var code = 0; code < CATALOGUE_SIZE; ++code)
+            if (name && CATALOGUE[code][0] === name)
+                return code;
+        return -1;
+    }
+
     function tileCodes(map, target) {
         var texts = tilesetTexts(map, target);
         var codes = [];
@@ -337,7 +356,7 @@
                 var tile = tiles[i];
                 var value = tile.property("code");
                 if (value === undefined) {
-                    byId[tile.id] = -1;
+                    byId[tile.id] = codeOfImage(tile.imageFileName || "");
                     continue;
                 }
                 var code;
@@ -360,20 +379,31 @@
         return codes;
     }
 
-    // Which flips a cell's tile has, and how to undo them: in Tiled 1.8 a
-    // painted cell cannot be turned back, but the stamp brush flips with X
-    // and Y and rotates with Z and Shift+Z before it paints.
-    function flipOf(cell) {
-        var flips = [];
-        if (cell.flippedHorizontally) flips.push("flipped horizontally");
-        if (cell.flippedVertically) flips.push("flipped vertically");
-        if (cell.flippedAntiDiagonally) flips.push("rotated");
-        return flips.join(" and ") + "; paint it again with the stamp unflipped (X, Y and Z flip and turn the stamp)";
+    // What a turned tile went through, and how it is mended, by horizontal
+    // * 4 + vertical * 2 + diagonal flip, in the import's words. Tiled 1.8
+    // cannot turn a painted cell back; its stamp brush flips with X and Y
+    // and turns with Z before it paints.
+    var TURNS = [
+        ["", ""],
+        ["flipped across its diagonal", "unflipped"],
+        ["flipped vertically", "unflipped"],
+        ["turned a quarter anticlockwise", "unturned"],
+        ["flipped horizontally", "unflipped"],
+        ["turned a quarter clockwise", "unturned"],
+        ["turned upside down", "unturned"],
+        ["flipped across its other diagonal", "unflipped"],
+    ];
+
+    function turnOf(cell) {
+        var turn = TURNS[(cell.flippedHorizontally ? 4 : 0) | (cell.flippedVertically ? 2 : 0) |
+                         (cell.flippedAntiDiagonally ? 1 : 0)];
+        return "the tile is " + turn[0] + ", which would make it another tile; paint it again with the stamp " +
+               turn[1] + " (X, Y and Z flip and turn the stamp)";
     }
 
     // What the import reads: a code a cell, an empty cell code 0; a tile
     // without a code, a flipped tile or a map of another size is refused.
-    // Returns the cells (game order) and the tiles' names by code.
+    // Returns the cells, in the game's order.
     function cellsOf(map, target) {
         if (map.width !== SIDE || map.height !== SIDE || map.infinite)
             throw new Error("the map is " + map.width + " x " + map.height + " cells" +
@@ -381,9 +411,8 @@
         var codes = tileCodes(map, target);
         var layer = worldLayer(map);
         var bytes = new Uint8Array(CELLS);
-        var names = [];
         if (!layer)
-            return {bytes: bytes, names: names};
+            return bytes;
         var single = map.tilesets.length === 1 ? codes[0] : null;
         function codeOfTile(tile, x, ty) {
             var byId = single;
@@ -396,10 +425,7 @@
             var code = byId ? byId[tile.id] : undefined;
             if (code === undefined || code < 0)
                 throw new Error(cellName(x, ty) + ": tile " + tile.id + " of tileset \"" + tile.tileset.name +
-                                "\" has no code from 0 to 255");
-            var name = tile.property("name");
-            if (typeof name === "string" && names[code] === undefined)
-                names[code] = name;
+                                "\" has no code property and no catalogue image");
             return code;
         }
         var codeById = [];
@@ -411,7 +437,7 @@
                 if (cell.tileId < 0)
                     continue;
                 if (cell.flippedHorizontally || cell.flippedVertically || cell.flippedAntiDiagonally)
-                    throw new Error(cellName(x, ty) + ": the tile is " + flipOf(cell));
+                    throw new Error(cellName(x, ty) + ": " + turnOf(cell));
                 var code;
                 if (single) {
                     code = codeById[cell.tileId];
@@ -428,7 +454,7 @@
                 bytes[row + x] = code;
             }
         }
-        return {bytes: bytes, names: names};
+        return bytes;
     }
 
     //--------------------------------------------------------------------------
@@ -481,8 +507,84 @@
         return seen;
     }
 
-    function codeName(code, names) {
-        return code < CATALOGUE_SIZE && names[code] ? names[code] + " (code " + code + ")" : "code " + code;
+    // The cells that cut the walkable land around (x, y) off from the
+    // start's land (seen), and how few of them would have to be walkable land
+    // to join the two: where one cell is enough, every such cell (a ring of
+    // shore pieces around an island, say); else the cells of the shortest
+    // way across what cannot be walked on. As the import says it.
+    function cutOffBy(bytes, seen, x, y) {
+        function neighbours(at) {
+            var cx = at % SIDE, out = [];
+            if (cx > 0) out.push(at - 1);
+            if (cx < SIDE - 1) out.push(at + 1);
+            if (at >= SIDE) out.push(at - SIDE);
+            if (at < CELLS - SIDE) out.push(at + SIDE);
+            return out;
+        }
+        function besideStart(at) {
+            var next = neighbours(at);
+            for (var k = 0; k < next.length; ++k)
+                if (seen[next[k]])
+                    return true;
+            return false;
+        }
+        var from = new Int32Array(CELLS).fill(-2);   // -2 unseen, -1 the place's land or the ring's first step
+        var land = [y * SIDE + x], ring = [], between = [];
+        from[land[0]] = -1;
+        while (land.length) {
+            var next = neighbours(land.pop());
+            for (var k = 0; k < next.length; ++k) {
+                var i = next[k];
+                if (from[i] !== -2)
+                    continue;
+                from[i] = -1;
+                (isWalkable(bytes[i]) ? land : ring).push(i);
+            }
+        }
+        for (var r = 0; r < ring.length; ++r)
+            if (besideStart(ring[r]))
+                between.push(ring[r]);
+        var reached = -1;
+        for (var head = 0; !between.length && reached < 0 && head < ring.length; ++head) {
+            var around = neighbours(ring[head]);
+            for (var j = 0; j < around.length && reached < 0; ++j) {
+                var n = around[j];
+                if (from[n] !== -2 || isWalkable(bytes[n]))
+                    continue;
+                from[n] = ring[head];
+                ring.push(n);
+                if (besideStart(n))
+                    reached = n;
+            }
+        }
+        var way = [];   // from the place's side to the start's
+        for (var at = reached; at >= 0; at = from[at])
+            way.unshift(at);
+        function name(i) {
+            return gameCellName(i % SIDE, Math.floor(i / SIDE)) + " " + codeName(bytes[i]);
+        }
+        if (!between.length && !way.length)
+            return "";
+        var text;
+        if (!between.length) {
+            text = "; walkable land on " + way.length + " cells would join it, ";
+            if (way.length <= 3)
+                return text + way.map(name).join(", ");
+            return text + "from " + name(way[0]) + " to " + name(way[way.length - 1]);
+        }
+        between.sort(function (a, b) {   // Tiled's order
+            var ra = Math.floor(a / SIDE), rb = Math.floor(b / SIDE);
+            return ra !== rb ? rb - ra : a - b;
+        });
+        text = "; walkable land on any of " + between.length + (between.length === 1 ? " cell" : " cells") +
+               " would join it: " + between.slice(0, 3).map(name).join(", ");
+        if (between.length > 3)
+            text += " and " + (between.length - 3) + " more";
+        return text;
+    }
+
+    function codeName(code) {
+        return code < CATALOGUE_SIZE ? CATALOGUE[code][1] + " (code " + code + ")" : "code " + code;
     }
 
     function placeName(place) {
@@ -491,7 +593,7 @@
 
     // Every reason why the cells are not a world the game can be played in,
     // in the import's words.
-    function worldFaults(bytes, names) {
+    function worldFaults(bytes) {
         var faults = [];
         var served = [];
         for (var k = 0; k < PLACES.length; ++k) {
@@ -500,7 +602,7 @@
             var town = p.kind === TOWN_PLACE || p.kind === CASTLE_PLACE;
             served[k] = town ? code === TOWN || code === CASTLE : isWalkable(code);
             if (!served[k])
-                faults.push(placeName(p) + " at " + gameCellName(p.x, p.y) + " is " + codeName(code, names) + ", " +
+                faults.push(placeName(p) + " at " + gameCellName(p.x, p.y) + " is " + codeName(code) + ", " +
                             (town ? "not a town or a castle" : "which cannot be walked on"));
         }
         if (!served[0])
@@ -510,7 +612,7 @@
             var q = PLACES[k2];
             if (served[k2] && !seen[q.y * SIDE + q.x])
                 faults.push(placeName(q) + " at " + gameCellName(q.x, q.y) +
-                            " cannot be reached on foot from the start");
+                            " cannot be reached on foot from the start" + cutOffBy(bytes, seen, q.x, q.y));
         }
         return faults;
     }
@@ -561,17 +663,13 @@
     function write(map, fileName) {
         var bytes;
         try {
-            var read = cellsOf(map, fileName);
-            bytes = read.bytes;
+            bytes = cellsOf(map, fileName);
             var outside = outsideCatalogue(bytes);
             if (outside)
                 return refuse(fileName, outside);
-            var faults = worldFaults(bytes, read.names);
+            var faults = worldFaults(bytes);
             if (faults.length) {
-                var shown = faults.slice(0, MOST_REASONS);
-                if (faults.length > MOST_REASONS)
-                    shown.push("and " + (faults.length - MOST_REASONS) + " more");
-                return refuse(fileName, shown.join("; ") +
+                return refuse(fileName, faults.join("; also ") +
                               " (keep the world as a Tiled map, File > Save As, until it can be played)");
             }
         } catch (e) {
