@@ -210,6 +210,10 @@ static std::vector<std::string> partsOf(const std::string& path)
     return parts;
 }
 
+// A folder on the way is opened only to be looked at and passed through,
+// which a folder that the user may search but not read (mode 0711) allows.
+static const int FOLDER_OPEN = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
 // Symbolic links followed on the way before giving up, as the system does.
 enum { MOST_LINKS = 40 };
 
@@ -222,7 +226,7 @@ enum { MOST_LINKS = 40 };
 static int openPlayerFolder(const std::string& folder, int* state, std::string& error)
 {
     *state = FOLDER_UNUSABLE;
-    int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open("/", FOLDER_OPEN);
     std::string where = "/";
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0) {
@@ -267,7 +271,7 @@ static int openPlayerFolder(const std::string& folder, int* state, std::string& 
             parts.insert(parts.end(), more.rbegin(), more.rend());
             if (to[0] == '/') {
                 close(fd);
-                fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                fd = open("/", FOLDER_OPEN);
                 where = "/";
                 if (fd < 0) {
                     error = failure("cannot look at the folder", "/", errno);
@@ -281,7 +285,7 @@ static int openPlayerFolder(const std::string& folder, int* state, std::string& 
             close(fd);
             return -1;
         }
-        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = openat(fd, name.c_str(), FOLDER_OPEN | O_NOFOLLOW);
         int problem = errno;
         close(fd);
         fd = next;
@@ -328,7 +332,7 @@ int preparePlayerFolder(const std::string& folder, const std::string& dataFolder
         return state;
     // From here on everything happens in the folder that was checked, which
     // no name can be swapped for any more.
-    int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int before = open(".", FOLDER_OPEN);
     state = FOLDER_READY;
     if (fchdir(fd) != 0) {
         error = failure("cannot go into the folder", folder, errno);

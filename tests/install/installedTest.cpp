@@ -299,6 +299,62 @@ TEST_F(Player, WithoutHomeThePasswordDatabaseGivesTheHome)
     }
 }
 
+// XDG_DATA_HOME a link in a shared sticky folder that another user owns:
+// the editor refuses every start, also while that user flips the link
+// between a folder of theirs and the player's home as fast as it goes, and
+// nothing is made or changed in either.
+TEST_F(Player, TheEditorNeverFollowsAnotherUsersLinkInAStickyFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can run the player and another user side by side";
+    const uid_t player = 65534, other = 12345;
+    std::string installed = base + "/prefix";
+    fs::copy(::installed, installed, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::permissions(base, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    std::string shared = base + "/shared", theirs = base + "/theirs";
+    fs::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    writeBytes(home + "/notes.txt", {1, 2, 3});
+    ASSERT_EQ(chown(home.c_str(), player, player), 0);
+    ASSERT_EQ(chown((home + "/notes.txt").c_str(), player, player), 0);
+    fs::create_directories(theirs);
+    ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+    const std::string link = shared + "/xdg";
+    ASSERT_EQ(symlink(home.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), other, other), 0);
+    const std::string refused = "vale6-editor: " + link + " is a link that belongs to user 12345, so " + link +
+                                "/vale6 is not used for your world\n";
+
+    pid_t flipper = fork();
+    ASSERT_GE(flipper, 0);
+    if (flipper == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(other) != 0 || setuid(other) != 0)
+            _exit(3);
+        std::string fresh = shared + "/xdg.new";
+        for (long k = 0;; ++k) {
+            unlink(fresh.c_str());
+            if (symlink((k % 2 ? theirs : home).c_str(), fresh.c_str()) == 0)
+                rename(fresh.c_str(), link.c_str());
+        }
+    }
+    std::string editor = installed + "/bin/vale6-editor";
+    int wrong = 0;
+    for (int start = 0; start < 60; ++start) {
+        Finished run = runCommand(editor, {}, {"HOME=" + home, "XDG_DATA_HOME=" + link, "PATH=/usr/bin:/bin"}, "/",
+                                  10000, player);
+        if (run.status != 1 || run.err != refused) {
+            ADD_FAILURE() << "start " << start << ": status " << run.status << ", " << run.err;
+            if (++wrong == 3)
+                break;
+        }
+    }
+    kill(flipper, SIGKILL);
+    waitpid(flipper, nullptr, 0);
+    EXPECT_EQ(filesBelow(home), std::set<std::string>{"notes.txt"});
+    EXPECT_EQ(readBytes(home + "/notes.txt"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(filesBelow(theirs).empty());
+}
+
 // The game started with no folder of its own plays the shipped world from
 // the data folder, drawn as in the player's folder.
 TEST_F(Player, TheGameWithoutAFolderShowsTheShippedWorld)
