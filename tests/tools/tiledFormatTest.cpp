@@ -117,6 +117,14 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
         const Cells* saved = nullptr;    // what both write, when not the world as exported
         const char* warns = nullptr;     // the extension's warning, for a world it saves
     };
+    // Every coast water again: a refit would draw them all back.
+    Cells bareCells = world;
+    for (TileCode& c : bareCells)
+        if (isShoreCode(c))
+            c = TILE_WATER;
+    ASSERT_TRUE(exportTiledMap(bareCells.data(), (dir / "bare.tmx").c_str(), textures.c_str(), TILED_CSV, &error))
+        << error;
+    const std::string bare = readText(dir / "bare.tmx");
     // Brighton's point moved one cell to the right: the place stays.
     std::string moved = tmx;
     {
@@ -159,6 +167,8 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
         {"a fixed place's point moved", moved, nullptr, nullptr, nullptr, nullptr, false, nullptr,
          "by-tiled.map: warning: the point of Brighton stands at cell (510, 499), Tiled (510, 500), but the game's "
          "places cannot move: Brighton stays at cell (509, 499), Tiled (509, 500)"},
+        {"the coasts made water", bare, nullptr, nullptr, nullptr, nullptr, false, &bareCells,
+         "by-tiled.map: warning: AutoMap (Map > AutoMap) would change "},
         {"tiles known by their images", byImage, nullptr, nullptr, nullptr, nullptr, false, &byImageCells},
         {"another painted layer", painted, "tile layers \"world\" and \"my edits\" both hold cells"},
         {"code \"7x\"", odd, "tile 0 of tileset \"odd\" has a code that is not a number from 0 to 255", "int", "7x"},
@@ -199,10 +209,18 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
             EXPECT_EQ(tiledStatus, 0) << tiledErr;
             EXPECT_EQ(importStatus, 0) << importErr;
             const Cells& saved = c.saved ? *c.saved : world;
-            if (c.warns)
+            if (c.warns) {
                 EXPECT_NE(tiledErr.find(c.warns), std::string::npos) << tiledErr;
-            else
-                EXPECT_EQ(tiledErr.find("warning"), std::string::npos) << tiledErr;
+            }
+            // The coasts a refit would change, counted alike.
+            size_t coasts = importErr.find(" would change ");
+            if (coasts == std::string::npos) {
+                EXPECT_EQ(tiledErr.find(" would change "), std::string::npos) << tiledErr;
+            } else {
+                std::string line = importErr.substr(coasts, importErr.find('\n', coasts) - coasts);
+                EXPECT_NE(tiledErr.find("AutoMap (Map > AutoMap)" + line), std::string::npos) << line << "\n"
+                                                                                             << tiledErr;
+            }
             EXPECT_TRUE(readText(dir / "by-tiled.map") == worldBytes(saved));
             EXPECT_TRUE(readText(dir / "by-import.map") == worldBytes(saved));
             continue;
@@ -230,7 +248,7 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
         if (entry.path().filename().string()[0] != '.')   // Tiled's own settings
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> expected = {"by-import.map", "by-tiled.map", "case.tmx", "config",
+    const std::vector<std::string> expected = {"bare.tmx", "by-import.map", "by-tiled.map", "case.tmx", "config",
                                                "images.tsx", "import-err.txt", "kit.tmx", "odd.tsx", "rules.txt",
                                                "tiled-err.txt", "vale6-rules", "vale6-tiles", "vale6.tsx"};
     EXPECT_EQ(names, expected);

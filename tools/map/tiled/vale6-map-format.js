@@ -24,6 +24,10 @@
     var CATALOGUE_SIZE = 22;   // codes 0..21 have a name and an image
     var FIRST_WALKABLE = 11;   // forest and above may be entered
     var TOWN = 14, CASTLE = 15;
+    var FIRST_LAND = 10, WATER = 1, FIRST_SHORE = 2, LAST_SHORE = 9;
+    // The shore piece for the land beside a cell, by left * 8 + right * 4 +
+    // below * 2 + above, as src/world/shoreRule.cpp has it; 0 for none.
+    var SHORE_PIECES = [0, 4, 5, 5, 2, 6, 8, 8, 3, 7, 9, 9, 3, 7, 9, 9];
     // Each catalogued code's image and short name, as src/world/tileCatalogue.cpp
     // has them: a tile without a code property is the code of its image, as
     // the import reads it, and messages name codes as the import does.
@@ -617,6 +621,34 @@
         return faults;
     }
 
+    // How many cells the game's refit of the coasts would change (every shore
+    // piece water again, then the pieces the land calls for), and the first
+    // of them in Tiled's order: AutoMap with the kit's rules draws that refit.
+    function coastChanges(bytes) {
+        function land(x, y) {
+            return x >= 0 && x < SIDE && y >= 0 && y < SIDE && bytes[y * SIDE + x] >= FIRST_LAND;
+        }
+        var first = -1, count = 0;
+        for (var y = SIDE - 1; y >= 0; --y)
+            for (var x = 0; x < SIDE; ++x) {
+                var code = bytes[y * SIDE + x];
+                if (code >= FIRST_LAND)
+                    continue;
+                var piece = SHORE_PIECES[(land(x - 1, y) ? 8 : 0) + (land(x + 1, y) ? 4 : 0) +
+                                         (land(x, y - 1) ? 2 : 0) + (land(x, y + 1) ? 1 : 0)];
+                var refit = piece || (code >= FIRST_SHORE && code <= LAST_SHORE ? WATER : code);
+                if (refit !== code) {
+                    if (first < 0)
+                        first = y * SIDE + x;
+                    ++count;
+                }
+            }
+        if (!count)
+            return "";
+        return "AutoMap (Map > AutoMap) would change " + count + (count === 1 ? " cell" : " cells") +
+               " of the coasts, the first " + gameCellName(first % SIDE, Math.floor(first / SIDE));
+    }
+
     // A point of the fixed places that an author moved: the game's place
     // stays where it is, which the author is told.
     function movedPlaces(map) {
@@ -711,6 +743,9 @@
             return refuse(fileName, "the world could not be written whole: the file holds " +
                                     (saved < 0 ? "nothing" : saved + " bytes") + " instead of " + CELLS);
         var moved = movedPlaces(map);
+        var coasts = coastChanges(bytes);
+        if (coasts)
+            moved.unshift(coasts);
         for (var k = 0; k < moved.length; ++k)
             warn(fileName, moved[k]);
         return "";
