@@ -27,3 +27,9 @@ const Dragon dragons[DRAGON_COUNT] = {
     {PLACE_BLUE_DRAGON, TILE_DRAGON_BLUE, 500, 50, 50, "You have encountered the Great Blue Dragon"},
     {PLACE_GREEN_DRAGON, TILE_DRAGON_GREEN, 1000, 100, 100, "You have encountered the Great Green Dragon"},
 };
+
+bool placeServes(const FixedPlace& place, int code)
+{
+    int town = place.kind == PLACE_TOWN || place.kind == PLACE_CASTLE;
+    return town ? isTownCell(code) : isWalkable(code);
+}

@@ -125,6 +125,12 @@ extern const Dragon dragons[DRAGON_COUNT];
 // Whether a cell holding code is what the place needs.
 bool placeHolds(const FixedPlace& place, int code);
 
+// Whether code serves the game at the place: ground to stand on at the start
+// and the dragons, a town or a castle where a named town stands. Less than
+// placeHolds asks, which also names the kind of ground; a world whose places
+// all serve can be played.
+bool placeServes(const FixedPlace& place, int code);
+
 // The five named towns of the table, as an array of their own for the turn
 // that announces an arrival. A town is named only at its cell: a turn that
 // ends there pushes its arrival line, whatever the cell's code.

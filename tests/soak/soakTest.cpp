@@ -9,7 +9,7 @@
 // longer run by hand; VALE6_SOAK_SEED changes the seed.
 #include "glTestWindow.h"
 #include "soakWorld.h"
-#include "walking.h"
+#include "world/walking.h"
 #include "testGame.h"
 
 #include "editor/editor.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolImage.h"
-#include "walking.h"
+#include "world/walking.h"
 
 #include <cstdio>
 #include <string>

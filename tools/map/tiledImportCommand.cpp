@@ -7,7 +7,7 @@
 #include "tiled.h"
 #include "toolFiles.h"
 #include "toolUsage.h"
-#include "walking.h"
+#include "world/walking.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -90,15 +90,6 @@ std::string codeName(int code)
 std::string placeName(const FixedPlace& place)
 {
     return (place.name[0] >= 'a' && place.name[0] <= 'z' ? "the " : "") + std::string(place.name);
-}
-
-// What the game needs of a fixed place to be played: ground to stand on at
-// the start and the dragons, a town or a castle where a named town stands.
-// Less than the map check asks, which also names the kind of ground.
-bool placeServes(const FixedPlace& place, int code)
-{
-    int town = place.kind == PLACE_TOWN || place.kind == PLACE_CASTLE;
-    return town ? isTownCell(code) : isWalkable(code);
 }
 
 // The cells that cut the walkable land around (x, y) off from the start's

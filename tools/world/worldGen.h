@@ -3,7 +3,7 @@
 //------------------------------------------------------------------------------
 #pragma once
 
-#include "walking.h"
+#include "world/walking.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Walking distances, by a breadth-first search: every step costs the same,
 // so the first visit of a cell is by a shortest walk.
-#include "walking.h"
+#include "world/walking.h"
 
 std::vector<int> walkDistances(const TileCode* cells, int x, int y)
 {
