@@ -1,5 +1,6 @@
 // The page around the game's canvas: it scales the canvas to the window,
 // shows the game's console lines, says plainly when there is no WebGL,
+// loads the game (loader.js) and enables the buttons once it answers,
 // offers to start again after the quit key, and on the editor's page
 // downloads, opens and resets the player's world.
 (function () {
@@ -16,8 +17,7 @@
   }
 
   function tell(text) {
-    notice.textContent = text;
-    notice.hidden = false;
+    tellNotice(text);
   }
 
   // Whole or fractional steps of 640 x 480, whatever fits the space left.
@@ -31,6 +31,8 @@
   window.addEventListener('resize', fit);
   fit();
 
+  // The page cannot run the game at all (startChecks.js said why).
+  if (window.startProblem) return;
   var probe = document.createElement('canvas');
   if (!(probe.getContext('webgl') || probe.getContext('experimental-webgl'))) {
     tell('This browser cannot show Vale-6: it has no WebGL, or WebGL is switched off. ' +
@@ -46,7 +48,13 @@
     frames: 0,
     postMainLoop: function () {
       Module.frames += 1;
-      if (Module.frames === 1) Module.firstFrameMs = performance.now();
+      if (Module.frames === 1) {
+        Module.firstFrameMs = performance.now();
+        // The game answers now: the buttons can be used.
+        document.getElementById('status').hidden = true;
+        document.querySelectorAll('#controls button').forEach(function (button) { button.disabled = false; });
+        document.dispatchEvent(new Event('vale6-started'));
+      }
     },
     // The runtime has ended, after the game's exit lines.
     onExit: function () {
@@ -87,12 +95,7 @@
     });
   }
 
-  // The images and the shipped map, then the program, in this order.
-  ['vale6-data.js', program + '.js'].forEach(function (name) {
-    var script = document.createElement('script');
-    script.src = name;
-    script.async = false;
-    document.body.appendChild(script);
-  });
+  checkStorage();
+  loadGame(program);
   canvas.focus();
 })();

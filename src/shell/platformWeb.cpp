@@ -6,11 +6,14 @@
 #include "shell/glutWindow.h"
 #include "shell/platform.h"
 #include "world/world.h"
+#include "world/worldCheck.h"
 
 #include <GL/glut.h>
 #include <emscripten.h>
 
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 // The saved file is in the page's memory; the page copies it into the
 // browser's storage, which finishes later and reports back if it fails.
@@ -64,6 +67,28 @@ EMSCRIPTEN_KEEPALIVE void webOpenMap(const char* path)
 EMSCRIPTEN_KEEPALIVE const TileCode* webMapCells()
 {
     return mapTiles;
+}
+
+// A world from a link (?map=URL), written into the page's memory at path:
+// "" when the game can play it, else why not, as a line for the player.
+EMSCRIPTEN_KEEPALIVE const char* webCheckWorld(const char* path)
+{
+    static char fault[200];
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::snprintf(fault, sizeof fault, "it could not be read");
+        return fault;
+    }
+    // One byte more than a world, to tell a longer file from a world.
+    std::vector<unsigned char> bytes(MAP_CELLS + 1);
+    long size = (long)std::fread(bytes.data(), 1, bytes.size(), file);
+    if (size == MAP_CELLS + 1) {
+        std::fseek(file, 0, SEEK_END);
+        size = std::ftell(file);
+    }
+    std::fclose(file);
+    checkWorld(bytes.data(), size, fault, sizeof fault);
+    return fault;
 }
 
 // The browser's storage refused a saved file: the game's own line.

@@ -11,12 +11,21 @@ import puppeteer from 'puppeteer-core';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-// Serves the files of root, nothing outside it.
-export function startServer(root) {
+// Serves the files of root, nothing outside it, at the folder prefix of the
+// server (a sub-path such as '/games/vale6/'), with headers of the caller's
+// added to each answer (a Content-Security-Policy, CORS). close() ends the
+// open connections too, as a server that has gone away.
+export function startServer(root, { prefix = '/', headers = {} } = {}) {
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const whole = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (!whole.startsWith(prefix)) {
+      response.writeHead(404, headers).end();
+      return;
+    }
+    const name = '/' + whole.slice(prefix.length);
     const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
     if (!file.startsWith(root + path.sep)) {
       response.writeHead(403).end();
@@ -24,17 +33,23 @@ export function startServer(root) {
     }
     fs.readFile(file, (error, bytes) => {
       if (error) {
-        response.writeHead(404).end();
+        response.writeHead(404, headers).end();
         return;
       }
       response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                                'Cache-Control': 'no-store' });
+                                'Content-Length': bytes.length, 'Cache-Control': 'no-store', ...headers });
       response.end(bytes);
     });
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}${prefix}`,
+        close: () => {
+          server.close();
+          server.closeAllConnections();
+        },
+      });
     });
   });
 }

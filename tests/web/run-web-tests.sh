@@ -1,7 +1,8 @@
 #!/bin/sh
 # CTest's browser test: readies the web site and puppeteer-core (ready.sh),
 # takes the native game's frames under a private Xvfb and runs webTest.mjs
-# in headless Chromium against them.
+# in headless Chromium against them, with worldStorageTest.mjs and pageTest.mjs
+# beside it.
 #   run-web-tests.sh SOURCE_DIR SCREENSHOT_TOOL
 set -eu
 source=$1
@@ -13,7 +14,7 @@ cd "$source/tests/web"
 work=$(mktemp -d /tmp/vale6-web-native.XXXXXX)
 "$source/tests/support/with-xvfb.sh" "$screenshot" "$work" >/dev/null
 status=0
-env -u LD_PRELOAD VALE6_SITE="$source/build-web/site" VALE6_NATIVE="$work" node --test webTest.mjs worldStorageTest.mjs || status=$?
+env -u LD_PRELOAD VALE6_SITE="$source/build-web/site" VALE6_NATIVE="$work" node --test webTest.mjs worldStorageTest.mjs pageTest.mjs || status=$?
 if [ "$status" -eq 0 ]; then
   rm -rf "$work"
 else

@@ -37,8 +37,9 @@ before(async () => {
 // Each test's pages are closed after it; an error in one of them fails it.
 afterEach(async () => {
   const problems = pages.flatMap((page) => page.problems);
-  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
+  // A context's pages close with it; the shared profile's one by one.
   for (const context of contexts.splice(0)) await context.close();
+  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
   if (problems.length) {
     failed = true;
     assert.deepEqual(problems, [], 'page errors or console errors');
