@@ -15,7 +15,9 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startServer, launchBrowser, openPage, waitForFrames, captureFrame, pixelAt } from './browser.mjs';
+import {
+  startServer, launchBrowser, openPage, waitForFrames, captureFrame, pixelAt, eventually,
+} from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
 const source = path.join(site, '..', '..');
@@ -119,16 +121,6 @@ function storedWorld(page) {
   }));
 }
 const digest = (bytes) => bytes && crypto.createHash('sha256').update(Buffer.from(bytes)).digest('hex');
-
-async function eventually(check, what, timeout = 15000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 const shown = (page, id) => page.$eval('#' + id, (e) => (e.hidden ? '' : e.textContent.trim()));
 
