@@ -125,6 +125,30 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
     ASSERT_TRUE(exportTiledMap(bareCells.data(), (dir / "bare.tmx").c_str(), textures.c_str(), TILED_CSV, &error))
         << error;
     const std::string bare = readText(dir / "bare.tmx");
+    // The world as an infinite map, a chunk a row; and with one tile more,
+    // right of the map.
+    std::string infinite = tmx, beyond;
+    {
+        size_t data = infinite.find("<data encoding=\"csv\">\n") + std::strlen("<data encoding=\"csv\">\n");
+        size_t end = infinite.find("</data>", data);
+        std::string rows = infinite.substr(data, end - data), chunks;
+        size_t at = 0;
+        for (int ty = 0; ty < MAP_SIDE; ++ty) {
+            size_t next = rows.find('\n', at);
+            std::string row = rows.substr(at, next - at);
+            if (!row.empty() && row.back() == ',')
+                row.pop_back();
+            chunks += "<chunk x=\"0\" y=\"" + std::to_string(ty) + "\" width=\"1000\" height=\"1\">\n" + row +
+                      "\n</chunk>\n";
+            at = next + 1;
+        }
+        infinite.replace(data, end - data, chunks);
+        size_t flag = infinite.find("infinite=\"0\"");
+        ASSERT_NE(flag, std::string::npos);
+        infinite.replace(flag, 12, "infinite=\"1\"");
+        beyond = infinite;
+        beyond.replace(beyond.find("</data>"), 0, "<chunk x=\"1000\" y=\"5\" width=\"1\" height=\"1\">\n12\n</chunk>\n");
+    }
     // Brighton's point moved one cell to the right: the place stays.
     std::string moved = tmx;
     {
@@ -169,6 +193,9 @@ TEST(TiledMapFormat, SavesWhatTheImportWritesAndRefusesWhatItRefuses)
          "places cannot move: Brighton stays at cell (509, 499), Tiled (509, 500)"},
         {"the coasts made water", bare, nullptr, nullptr, nullptr, nullptr, false, &bareCells,
          "by-tiled.map: warning: AutoMap (Map > AutoMap) would change "},
+        {"an infinite map", infinite, nullptr},
+        {"an infinite map with a tile off the map", beyond,
+         "cell (1000, 994), Tiled (1000, 5): a tile outside the 1000 x 1000 map"},
         {"tiles known by their images", byImage, nullptr, nullptr, nullptr, nullptr, false, &byImageCells},
         {"another painted layer", painted, "tile layers \"world\" and \"my edits\" both hold cells"},
         {"code \"7x\"", odd, "tile 0 of tileset \"odd\" has a code that is not a number from 0 to 255", "int", "7x"},

@@ -239,11 +239,25 @@
     }
 
     function holdsCells(layer) {
-        for (var ty = 0; ty < layer.height; ++ty)
-            for (var x = 0; x < layer.width; ++x)
-                if (layer.cellAt(x, ty).tileId >= 0)
-                    return true;
-        return false;
+        return layer.region().rects.length > 0;
+    }
+
+    // An infinite map is read by its cells from (0, 0) to (999, 999), as the
+    // import reads its chunks; a tile anywhere else is refused.
+    function checkInfinite(map) {
+        var layers = tileLayers(map, []);
+        for (var i = 0; i < layers.length; ++i) {
+            var rects = layers[i].region().rects;
+            for (var k = 0; k < rects.length; ++k) {
+                var r = rects[k];
+                if (r.x >= 0 && r.y >= 0 && r.x + r.width <= SIDE && r.y + r.height <= SIDE)
+                    continue;
+                // A cell of the rectangle (all tiles) that lies off the map.
+                var x = r.x < 0 ? r.x : r.x + r.width > SIDE ? Math.max(r.x, SIDE) : r.x;
+                var ty = r.y < 0 ? r.y : r.y + r.height > SIDE ? Math.max(r.y, SIDE) : r.y;
+                throw new Error(cellName(x, ty) + ": a tile outside the 1000 x 1000 map");
+            }
+        }
     }
 
     // The one tile layer that holds cells; null when none does (the world is
@@ -406,12 +420,14 @@
     }
 
     // What the import reads: a code a cell, an empty cell code 0; a tile
-    // without a code, a flipped tile or a map of another size is refused.
+    // without a code, a flipped tile, a finite map of another size or a tile
+    // of an infinite one off the map is refused.
     // Returns the cells, in the game's order.
     function cellsOf(map, target) {
-        if (map.width !== SIDE || map.height !== SIDE || map.infinite)
-            throw new Error("the map is " + map.width + " x " + map.height + " cells" +
-                            (map.infinite ? " and infinite" : "") + ", not 1000 x 1000");
+        if (map.infinite)
+            checkInfinite(map);
+        else if (map.width !== SIDE || map.height !== SIDE)
+            throw new Error("the map is " + map.width + " x " + map.height + " cells, not 1000 x 1000");
         var codes = tileCodes(map, target);
         var layer = worldLayer(map);
         var bytes = new Uint8Array(CELLS);
