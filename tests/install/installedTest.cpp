@@ -491,8 +491,8 @@ TEST_F(Player, TheJourneyGoesOnAtTheNextStartAndANewGameStartsAfresh)
 }
 
 // The installed map tool draws with the images installed beside it when the
-// folder it runs in has no textures/ of its own: region and export alike,
-// found from the tool's own place, whatever the prefix.
+// folder it runs in has no textures/ of its own: region, export and new
+// alike, found from the tool's own place, whatever the prefix.
 TEST_F(Player, TheMapToolFindsTheInstalledImages)
 {
 #if VALE6_WITH_MAP_TOOL
@@ -505,6 +505,9 @@ TEST_F(Player, TheMapToolFindsTheInstalledImages)
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(fs::exists(elsewhere + "/vale6-tiles") ? filesBelow(elsewhere + "/vale6-tiles").size() : 0u,
               (size_t)TILE_CATALOGUE_SIZE);
+    Finished made = runCommand(mapTool, {"new", "new.tmx"}, environment(), elsewhere);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fs::is_regular_file(elsewhere + "/new.tmx"));
 #else
     GTEST_SKIP() << "built without the tools";
 #endif

@@ -385,6 +385,18 @@ TEST(TiledExport, ARefusedOrFailedExportLeavesNothingBehind)
         {"OUT an existing map", nullptr, "old.tmx", "", "old.tmx: exists already; give --force to replace it"},
         {"OUT /dev/full", nullptr, "/dev/full", "--force", "/dev/full: is not a regular file"},
         {"a write error on the map", nullptr, "world.tmx", "", "world.tmx: cannot write: "},
+        {"OUT the map being exported", nullptr, "world.map", "--force",
+         "world.map: is the map being exported (world.map); give another file to write"},
+        {"FILE a Tiled map", nullptr, "world.tmx", "",
+         "holds code 60, outside the catalogue of codes 0 to 21 (and 540 more cells); it looks like a Tiled map, "
+         "which vale6-map import reads"},
+        {"FILE with codes outside the catalogue", nullptr, "world.tmx", "",
+         "world.map: cell (7, 0), Tiled (7, 999) holds code 40, outside the catalogue of codes 0 to 21; --any-code "
+         "exports such codes"},
+        {"the kit's own images as the textures", nullptr, "world.tmx", "--textures vale6-tiles",
+         "vale6-tiles: the images of a Tiled kit, turned upright for Tiled; give the game's own images"},
+        {"no folder of images", nullptr, "world.tmx", "--textures none",
+         "none: no folder of cell images; give one with --textures DIR (vale6-art draws them)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,7 +424,16 @@ TEST(TiledExport, ARefusedOrFailedExportLeavesNothingBehind)
         }
         fs::create_directory(dir / "folder.tmx");
         writeText(dir / "old.tmx", "an author's map");
-        writeText(dir / "world.map", std::string(MAP_CELLS, (char)TILE_WATER));
+        std::string world(MAP_CELLS, (char)TILE_WATER);
+        if (std::strstr(c.name, "outside the catalogue"))
+            world[7] = 40;
+        if (std::strstr(c.name, "Tiled map"))   // 542 bytes of a TMX, read as the game reads a short map
+            world = "<?xml version=\"1.0\"?>\n<map" + std::string(514, ' ') + "/>";
+        writeText(dir / "world.map", world);
+        if (std::strstr(c.name, "kit's own images")) {
+            fs::create_directory(dir / TILED_KIT_IMAGES);
+            writeText(dir / TILED_KIT_TILESET, "the kit's tileset");
+        }
         std::string out = c.out[0] == '/' ? std::string(c.out) : dir / c.out;
         std::string before = listing(dir.path);
         // A write error: the files may not grow past 64 KiB, which the kit
@@ -451,9 +472,37 @@ TEST(TiledExport, ThroughALinkTheKitGoesBesideTheRealMap)
     EXPECT_TRUE(imported(dir / "maps/world.tmx") == cells);
 }
 
-// A new world: open water, every fixed place on a cell that holds what it
-// must, its point saying so, the kit beside it; never over an existing map
-// without --force; options it does not take are named.
+// The sea of an exported CSV layer inside the game's rectangle x0..x1,
+// y0..y1 filled with forest, as Tiled's bucket fill does it: only water
+// (gid 2) is replaced.
+void fillSea(const std::string& path, int x0, int x1, int y0, int y1)
+{
+    std::string text = readText(path);
+    size_t at = text.find("<data encoding=\"csv\">\n");
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at) + 1;
+    std::string out = text.substr(0, at);
+    int x = 0, row = 0;
+    while (at < text.size() && text[at] != '<') {
+        size_t end = text.find_first_of(",\n", at);
+        std::string gid = text.substr(at, end - at);
+        int y = MAP_SIDE - 1 - row;
+        bool fill = x >= x0 && x <= x1 && y >= y0 && y <= y1 && gid == std::to_string(TILE_WATER + 1);
+        out += fill ? std::to_string(TILE_FOREST + 1) : gid;
+        out += text[end];
+        if (text[end] == '\n')
+            x = 0, ++row;
+        else
+            ++x;
+        at = end + 1;
+    }
+    writeText(path, out + text.substr(at));
+}
+
+// A new world: open water, every fixed place amid an island of land that
+// holds what the place must, its point saying that it is fixed, the kit
+// beside it; never over an existing map without --force; options it does
+// not take are named.
 TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
 {
     Scratch dir;
@@ -461,10 +510,16 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
     ASSERT_EQ(run("cd " + dir.path + " && " + tool + " new new.tmx --textures " + textures, quiet.c_str()), 0);
     Cells cells = imported(dir / "new.tmx");
     EXPECT_TRUE(cells == newWorldCells());
-    long land = 0;
-    for (TileCode c : cells)
-        land += isLand(c);
-    EXPECT_EQ(land, FIXED_PLACE_COUNT);
+    // Land exactly on the cells beside a place (corners too), water elsewhere.
+    for (int y = 0; y < MAP_SIDE; ++y)
+        for (int x = 0; x < MAP_SIDE; ++x) {
+            bool near = false;
+            for (const FixedPlace& p : fixedPlaces)
+                near = near || (std::abs(p.x - x) <= 1 && std::abs(p.y - y) <= 1);
+            TileCode c = cells[y * MAP_SIDE + x];
+            if (near ? !isWalkable(c) : c != TILE_WATER)
+                ADD_FAILURE() << "cell (" << x << ", " << y << ") holds " << (int)c;
+        }
     std::string tmx = readText(dir / "new.tmx");
     for (const FixedPlace& p : fixedPlaces) {
         SCOPED_TRACE(p.name);
@@ -472,15 +527,41 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
         EXPECT_NE(tmx.find("name=\"" + std::string(p.name) + "\""), std::string::npos);
     }
     EXPECT_NE(tmx.find("<property name=\"must hold\" value=\"castle (code 15)\" />"), std::string::npos);
+    EXPECT_NE(tmx.find("name=\"fixed places\" locked=\"1\""), std::string::npos);
+    EXPECT_NE(tmx.find("<property name=\"fixed\" value=\"the game keeps this place at its cell; moving or renaming "
+                       "the point changes nothing\" />"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(dir / TILED_KIT_TILESET) && fs::exists(dir / TILED_KIT_RULES));
-    // The coasts are there already, as AutoMap would draw them.
-    EXPECT_TRUE(refitted(cells) == cells);
 
-    // Each place is an island of one cell: the import writes it only when
-    // forced, and the map check finds them out of reach. Once an author joins them to the start by land, the world
-    // passes the check.
+    // The islands apart: the import refuses them, naming the way across.
+    EXPECT_EQ(run(tool + " import " + (dir / "new.tmx") + " " + (dir / "new.map"), quiet.c_str()), 1);
+    EXPECT_NE(readText(dir / "err.txt").find("Duckworth at cell (525, 442), Tiled (525, 557) cannot be reached on "
+                                             "foot from the start; walkable land on "),
+              std::string::npos)
+        << readText(dir / "err.txt");
     ASSERT_EQ(run(tool + " import " + (dir / "new.tmx") + " " + (dir / "new.map") + " --force"), 0);
     EXPECT_EQ(run(tool + " check " + (dir / "new.map")), 1);
+
+    // The sea around the places filled with land, as an author's bucket
+    // fill does: the world imports without --force, its coasts refit, and
+    // passes the check; without a shore option it imports too.
+    ASSERT_EQ(run("cp " + (dir / "new.tmx") + " " + (dir / "filled.tmx")), 0);
+    int x0 = MAP_SIDE, x1 = 0, y0 = MAP_SIDE, y1 = 0;
+    for (const FixedPlace& p : fixedPlaces) {
+        x0 = std::min(x0, p.x - 5), x1 = std::max(x1, p.x + 5);
+        y0 = std::min(y0, p.y - 5), y1 = std::max(y1, p.y + 5);
+    }
+    fillSea(dir / "filled.tmx", x0, x1, y0, y1);
+    EXPECT_EQ(run(tool + " import " + (dir / "filled.tmx") + " " + (dir / "filled.map") + " --refit-shores",
+                  quiet.c_str()),
+              0)
+        << readText(dir / "err.txt");
+    EXPECT_EQ(readText(dir / "err.txt"), "");
+    EXPECT_EQ(run(tool + " check " + (dir / "filled.map")), 0);
+    EXPECT_EQ(run(tool + " import " + (dir / "filled.tmx") + " " + (dir / "plain.map"), quiet.c_str()), 0)
+        << readText(dir / "err.txt");
+
+    // Joined to the start by paths of land instead, the world passes too.
     Cells joined = cells;
     const FixedPlace& start = fixedPlaces[0];
     auto paint = [&](int x, int y) {
@@ -498,6 +579,14 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
     exportTo(refitted(joined), dir / "joined.tmx");
     ASSERT_EQ(run(tool + " import " + (dir / "joined.tmx") + " " + (dir / "joined.map")), 0);
     EXPECT_EQ(run(tool + " check " + (dir / "joined.map")), 0);
+
+    // From a folder without images of its own, the message names the way
+    // out and nothing is written.
+    fs::create_directory(dir / "empty");
+    EXPECT_EQ(run("cd " + (dir / "empty") + " && " + tool + " new new.tmx", quiet.c_str()), 1);
+    EXPECT_EQ(readText(dir / "err.txt"),
+              "vale6-map: textures: no folder of cell images; give one with --textures DIR (vale6-art draws them)\n");
+    EXPECT_TRUE(fs::is_empty(dir / "empty"));
 
     std::string old = readText(dir / "new.tmx");
     EXPECT_EQ(run("cd " + dir.path + " && " + tool + " new new.tmx --textures " + textures, quiet.c_str()), 1);
@@ -522,5 +611,214 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
         EXPECT_EQ(err.substr(0, err.find('\n') + 1), c.says);
         EXPECT_NE(err.find("usage:"), std::string::npos);
         EXPECT_FALSE(fs::exists(dir / "x.tmx"));
+    }
+}
+
+//------------------------------------------------------------------------------
+// The kit's own files: never written through a link out of its folder, nor
+// over what is not the kit's, and what an author added to them kept.
+//------------------------------------------------------------------------------
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string err;
+};
+
+// vale6-map with arguments in dir, with a deadline: its status and stderr.
+Ran mapTool(const Scratch& dir, const std::string& arguments)
+{
+    int status = run("cd " + dir.path + " && timeout 60 " + tool + " " + arguments,
+                     (">/dev/null 2>" + (dir / "err.txt")).c_str());
+    std::string err = readText(dir / "err.txt");
+    fs::remove(dir / "err.txt");
+    return {status, err};
+}
+
+}   // namespace
+
+// Each part of the kit as a link out of the folder, a link to nothing, a
+// FIFO, a folder where a file belongs (a file where a folder does) or a
+// tileset that cannot be read whole: the export is refused with one line
+// naming the part, and nothing in the folder or outside it changes.
+TEST(TiledKit, EachPartOfTheKitIsWrittenOnlyWhereItBelongs)
+{
+    enum { LINK_OUT, DANGLING, FIFO, FOLDER, FILE_THERE, TEXT };
+    struct Case {
+        const char* part;       // in the kit's folder
+        int kind;
+        const char* text;       // for TEXT
+        const char* says;
+    };
+    const Case cases[] = {
+        {TILED_KIT_TILESET, LINK_OUT, nullptr, "vale6.tsx: a symbolic link out of the kit's folder"},
+        {TILED_KIT_TILESET, DANGLING, nullptr, "vale6.tsx: a symbolic link to nothing"},
+        {TILED_KIT_TILESET, FIFO, nullptr, "vale6.tsx: a FIFO, not a regular file; it is left as it is"},
+        {TILED_KIT_TILESET, FOLDER, nullptr, "vale6.tsx: a folder, not a file; it is left as it is"},
+        {TILED_KIT_TILESET, TEXT, "<tileset name=\"vale6\"><tile id=\"1\">",
+         "vale6.tsx: not a tileset the export can keep (malformed XML at byte"},
+        {TILED_KIT_TILESET, TEXT, "", "vale6.tsx: not a tileset the export can keep (malformed XML at byte 0"},
+        {TILED_KIT_TILESET, TEXT, "<map/>", "vale6.tsx: not a tileset the export can keep (no <tileset> element)"},
+        {"rules.txt", LINK_OUT, nullptr, "rules.txt: a symbolic link out of the kit's folder"},
+        {"rules.txt", DANGLING, nullptr, "rules.txt: a symbolic link to nothing"},
+        {"rules.txt", FIFO, nullptr, "rules.txt: a FIFO, not a regular file"},
+        {"rules.txt", FOLDER, nullptr, "rules.txt: a folder, not a file"},
+        {TILED_KIT_IMAGES, LINK_OUT, nullptr, "vale6-tiles: a symbolic link out of the kit's folder"},
+        {TILED_KIT_IMAGES, DANGLING, nullptr, "vale6-tiles: a symbolic link to nothing"},
+        {TILED_KIT_IMAGES, FIFO, nullptr, "vale6-tiles: not a folder, and the kit's vale6-tiles is a folder"},
+        {TILED_KIT_IMAGES, FILE_THERE, nullptr, "vale6-tiles: not a folder, and the kit's vale6-tiles is a folder"},
+        {TILED_KIT_IMAGES "/water1.png", LINK_OUT, nullptr, "water1.png: a symbolic link out of the kit's folder"},
+        {TILED_KIT_IMAGES "/water1.png", FIFO, nullptr, "water1.png: a FIFO, not a regular file"},
+        {"vale6-rules", LINK_OUT, nullptr, "vale6-rules: a symbolic link out of the kit's folder"},
+        {TILED_KIT_RULES, LINK_OUT, nullptr, "shores.tmx: a symbolic link out of the kit's folder"},
+        {TILED_KIT_RULES, DANGLING, nullptr, "shores.tmx: a symbolic link to nothing"},
+        {TILED_KIT_RULES, FIFO, nullptr, "shores.tmx: a FIFO, not a regular file"},
+        {TILED_KIT_RULES, FOLDER, nullptr, "shores.tmx: a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " kind " + std::to_string(c.kind) + (c.text ? " " + std::string(c.text) : ""));
+        Scratch dir;
+        fs::create_directories(dir / "kit");
+        fs::create_directories(dir / "kit/vale6-tiles");
+        fs::create_directories(dir / "kit/vale6-rules");
+        fs::create_directories(dir / "outside/theirs");
+        writeText(dir / "outside/theirs.txt", "another user's file");
+        writeText(dir / "outside/theirs/water1.png", "another user's picture");
+        writeText(dir / "world.map", std::string(MAP_CELLS, (char)TILE_WATER));
+        std::string part = dir / ("kit/" + std::string(c.part));
+        fs::remove(part);
+        bool folderPart = std::string(c.part) == TILED_KIT_IMAGES || std::string(c.part) == "vale6-rules";
+        switch (c.kind) {
+        case LINK_OUT:
+            fs::create_symlink(folderPart ? dir / "outside/theirs" : dir / "outside/theirs.txt", part);
+            break;
+        case DANGLING: fs::create_symlink(dir / "outside/none", part); break;
+        case FIFO: ASSERT_EQ(mkfifo(part.c_str(), 0600), 0); break;
+        case FOLDER: fs::create_directory(part); break;
+        case FILE_THERE: writeText(part, "an author's notes"); break;
+        case TEXT: writeText(part, c.text); break;
+        }
+        std::string before = listing(dir.path);
+        Ran r = mapTool(dir, "export world.map kit/world.tmx --textures " + textures);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("vale6-map: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(listing(dir.path), before);
+        EXPECT_EQ(readText(dir / "outside/theirs.txt"), "another user's file");
+    }
+}
+
+// What an author adds to the shared tileset stays through later exports:
+// the tileset's own properties, a tile's further property, a tile the kit
+// does not know, a Wang set and a comment; a link to it inside the folder is
+// written through. rules.txt is matched by whole lines, so a line that only
+// holds the rules' name among other words does not count.
+TEST(TiledKit, AnAuthorsAdditionsToTheTilesetAndTheRulesStay)
+{
+    Scratch dir;
+    Cells cells(MAP_CELLS, TILE_WATER);
+    exportTo(cells, dir / "first.tmx");
+    std::string tsx = readText(dir / TILED_KIT_TILESET);
+    auto insertBefore = [&](const std::string& at, const std::string& text) {
+        size_t where = tsx.find(at);
+        ASSERT_NE(where, std::string::npos) << at;
+        tsx.insert(where, text);
+    };
+    insertBefore("<grid", "<!-- painted by hand -->\n <properties>\n  <property name=\"author\" value=\"me\"/>\n "
+                          "</properties>\n ");
+    insertBefore("<property name=\"land\"", "<property name=\"speed\" type=\"int\" value=\"3\"/>\n    ");
+    insertBefore("</tileset>", " <tile id=\"300\">\n  <properties>\n   <property name=\"mine\" value=\"yes\"/>\n  "
+                               "</properties>\n </tile>\n <wangsets>\n  <wangset name=\"coast\" type=\"edge\" "
+                               "tile=\"-1\">\n   <wangcolor name=\"sand\" color=\"#ff0000\" tile=\"-1\" "
+                               "probability=\"1\"/>\n  </wangset>\n </wangsets>\n");
+    fs::create_directory(dir / "mine");
+    writeText(dir / "mine/vale6.tsx", tsx);
+    fs::remove(dir / TILED_KIT_TILESET);
+    fs::create_symlink("mine/vale6.tsx", dir / TILED_KIT_TILESET);
+    writeText(dir / "rules.txt", "# vale6-rules/shores.tmx was here\nvale6-rules/shores.tmx.bak\n");
+
+    Cells second = cells;
+    second[5] = 40;
+    exportTo(second, dir / "second.tmx");
+    EXPECT_TRUE(fs::is_symlink(dir / TILED_KIT_TILESET));
+    std::string after = readText(dir / "mine/vale6.tsx");
+    for (const char* kept : {"<!-- painted by hand -->", "<property name=\"author\" value=\"me\"", "name=\"speed\"",
+                             "<tile id=\"300\">", "<property name=\"mine\" value=\"yes\"", "<wangset name=\"coast\"",
+                             "<wangcolor name=\"sand\"", "<tile id=\"40\">"})
+        EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
+    // The new tile stands among the tiles by id, before the Wang sets.
+    EXPECT_LT(after.find("<tile id=\"40\">"), after.find("<tile id=\"300\">"));
+    EXPECT_LT(after.find("<tile id=\"300\">"), after.find("<wangsets>"));
+    EXPECT_TRUE(imported(dir / "first.tmx") == cells);
+    EXPECT_TRUE(imported(dir / "second.tmx") == second);
+    // Tiled reads the tileset it keeps: the Wang set and the author's tile
+    // come through its own export.
+    ASSERT_EQ(tiled(dir, "--export-tileset json vale6.tsx resaved.tsj"), 0);
+    std::string json = readText(dir / "resaved.tsj");
+    EXPECT_NE(json.find("\"coast\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"speed\""), std::string::npos) << json;
+    EXPECT_EQ(readText(dir / "rules.txt"),
+              "# vale6-rules/shores.tmx was here\nvale6-rules/shores.tmx.bak\n" TILED_KIT_RULES "\n");
+}
+
+// The tileset as Tiled itself saves it (its count of tiles, its own way of
+// writing), a map with its tilesets embedded by Tiled and the same in
+// Tiled's JSON: each is read back as the exported cells, and a later export
+// keeps the re-saved tileset working for every map of the folder.
+TEST(TiledKit, TilesetsAndMapsAsTiledSavesThemAreRead)
+{
+    Scratch dir;
+    Cells cells = allCodes();
+    for (TileCode& c : cells)
+        c = c % TILE_CATALOGUE_SIZE;
+    cells[77] = 200;
+    exportTo(cells, dir / "world.tmx");
+    ASSERT_EQ(tiled(dir, "--export-tileset tsx vale6.tsx resaved.tsx"), 0);
+    std::string resaved = readText(dir / "resaved.tsx");
+    EXPECT_NE(resaved.find("tilecount=\"23\""), std::string::npos) << resaved.substr(0, 400);
+    fs::rename(dir / "resaved.tsx", dir / TILED_KIT_TILESET);
+    ASSERT_EQ(tiled(dir, "--embed-tilesets --export-map tmx world.tmx embedded.tmx"), 0);
+    ASSERT_EQ(tiled(dir, "--embed-tilesets --export-map json world.tmx embedded.tmj"), 0);
+    ASSERT_EQ(tiled(dir, "--export-map json world.tmx external.tmj"), 0);
+    for (const char* map : {"world.tmx", "embedded.tmx", "embedded.tmj", "external.tmj"}) {
+        SCOPED_TRACE(map);
+        EXPECT_TRUE(imported(dir / map) == cells);
+    }
+    Cells other(MAP_CELLS, TILE_FOREST);
+    other[3] = 41;
+    exportTo(other, dir / "other.tmx");
+    EXPECT_TRUE(imported(dir / "world.tmx") == cells);
+    EXPECT_TRUE(imported(dir / "other.tmx") == other);
+}
+
+// Two exports into one folder at once, one of which fails on a full disk
+// (a file size limit), many times: the one that fails takes back only what
+// is still its own, so the other's kit and map are whole and it says so.
+TEST(TiledKit, AFailedExportNeverRemovesWhatAnotherWrote)
+{
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Scratch dir;
+        const Cells world = shippedWorld();
+        writeText(dir / "world.map", std::string(world.begin(), world.end()));
+        std::string both = "cd " + dir.path + " || exit 1; (trap '' XFSZ; ulimit -f 128; timeout 60 " + tool +
+                           " export world.map failed.tmx --textures " + textures + " 2>failed.err; echo $? "
+                           ">failed.status) & (timeout 60 " + tool + " export world.map done.tmx --textures " +
+                           textures + " 2>done.err; echo $? >done.status); wait";
+        ASSERT_EQ(run(both), 0);
+        EXPECT_EQ(readText(dir / "done.status"), "0\n");
+        EXPECT_EQ(readText(dir / "done.err"), "");
+        EXPECT_EQ(readText(dir / "failed.status"), "1\n");
+        std::string err = readText(dir / "failed.err");
+        EXPECT_NE(err.find("failed.tmx: cannot write: "), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(fs::exists(dir / "failed.tmx"));
+        for (const char* part : {TILED_KIT_TILESET, "rules.txt", TILED_KIT_RULES})
+            EXPECT_TRUE(fs::is_regular_file(dir / part)) << part;
+        for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
+            EXPECT_TRUE(fs::is_regular_file(dir / (TILED_KIT_IMAGES "/" + std::string(tileImageFile(code)))));
+        EXPECT_TRUE(imported(dir / "done.tmx") == world);
     }
 }

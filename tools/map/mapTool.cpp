@@ -116,8 +116,9 @@ static const Subcommand subcommands[] = {
     {"region", "region FILE X Y OUT.png  the game's view around cell (X, Y), with its cell images\n",
      "[--textures DIR]  the cell images (default textures/, else the installed ones)\n", regionCommand},
     {"export", "export FILE OUT.tmx      the map as a Tiled map, its tileset, images and coast rules beside it\n",
-     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd] [--force]\n", exportCommand},
-    {"new", "new OUT.tmx              a new world: open water, the fixed places on land, the kit beside it\n",
+     "[--textures DIR] [--encoding csv|xml|base64|zlib|gzip|zstd] [--force]\n"
+     "                 [--any-code]\n", exportCommand},
+    {"new", "new OUT.tmx              a new world: open water, each fixed place on an island, the kit beside it\n",
      "[--textures DIR] [--force]\n", newMapCommand},
     {"import", "import IN OUT.map        a map Tiled wrote (.tmx, .tmj) as a map file\n",
      "[--fit-shores | --refit-shores] [--layer NAME | --flatten]\n"

@@ -55,8 +55,14 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
 // The kit's parts, as text. kitCodes lists the catalogue's codes, the codes
 // cells hold (cells may be null) and the tile ids of an old kit tileset, so
 // that the maps already sharing it keep their tiles.
+// kitTilesetText writes the tileset anew, or into oldTileset when there is
+// one: the tool's properties and image set on every code's tile, and all
+// else that an author added (tiles, properties, Wang sets) kept as it is.
+// kitTilesetProblem says why a tileset text cannot be kept so ("" when it
+// can): malformed XML, or no <tileset> element.
 std::vector<int> kitCodes(const TileCode* cells, const std::string& oldTileset);
-std::string kitTilesetText(const std::vector<int>& codes);
+std::string kitTilesetText(const std::vector<int>& codes, const std::string& oldTileset = "");
+std::string kitTilesetProblem(const std::string& text);
 std::string kitShoreRulesText(const std::vector<int>& codes);
 
 // Reads the Tiled map at path into cells (game order). layerName picks the

@@ -16,6 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -150,6 +154,9 @@ static void addPlaces(pugi::xml_node map)
     pugi::xml_node group = map.append_child("objectgroup");
     group.append_attribute("id") = 2;
     group.append_attribute("name") = "fixed places";
+    // The game fixes its places by their cells: a point moved, renamed or
+    // removed changes nothing, so the layer is locked and each point says so.
+    group.append_attribute("locked") = 1;
     for (int k = 0; k < FIXED_PLACE_COUNT; ++k) {
         const FixedPlace& p = fixedPlaces[k];
         pugi::xml_node object = group.append_child("object");
@@ -160,6 +167,8 @@ static void addPlaces(pugi::xml_node map)
         object.append_attribute("y") = (MAP_SIDE - 1 - p.y) * TILE_PIXELS + TILE_PIXELS / 2;
         pugi::xml_node properties = object.append_child("properties");
         std::string cell = "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+        addTiledProperty(properties, "fixed", nullptr,
+                         "the game keeps this place at its cell; moving or renaming the point changes nothing");
         addTiledProperty(properties, "game cell", nullptr, cell.c_str());
         addTiledProperty(properties, "must hold", nullptr, mustHoldText(p.kind));
         object.append_child("point");
@@ -250,45 +259,135 @@ static fs::path realTarget(const fs::path& path)
     return at;
 }
 
+// Whether the kit's path in its folder may be written: absent, or a file
+// (a folder where wantFolder) reached, through links, only inside the
+// folder. A link out of the folder, a link to nothing, a FIFO, a device or
+// a folder in a file's place is refused, so that the kit never writes
+// anywhere but its folder, nor blocks, nor replaces what it does not own.
+static bool kitPathWritable(const fs::path& folder, const fs::path& path, bool wantFolder, std::string* error)
+{
+    std::error_code e;
+    fs::file_status own = fs::symlink_status(path, e);
+    if (!fs::exists(own))
+        return true;
+    if (fs::is_symlink(own)) {
+        fs::path to = fs::weakly_canonical(path, e);
+        std::string inside = fs::canonical(folder, e).string() + "/";
+        if (!fs::exists(fs::status(path, e))) {
+            *error = path.string() + ": a symbolic link to nothing (" + fs::read_symlink(path, e).string() +
+                     "); the kit is never written through it";
+            return false;
+        }
+        if (to.string().compare(0, inside.size(), inside) != 0) {
+            *error = path.string() + ": a symbolic link out of the kit's folder (to " + to.string() +
+                     "); the kit is written only inside its folder";
+            return false;
+        }
+    }
+    if (wantFolder) {
+        if (!fs::is_directory(path, e)) {
+            *error = path.string() + ": not a folder, and the kit's " + path.filename().string() +
+                     " is a folder; it is left as it is";
+            return false;
+        }
+        return true;
+    }
+    std::string why = checkInputFile(path.c_str(), NO_SIZE_LIMIT);
+    if (!why.empty()) {
+        *error = path.string() + ": " + why + "; it is left as it is";
+        return false;
+    }
+    return true;
+}
+
+// Every path of the kit in folder, each checked before anything is written.
+static bool kitWritable(const fs::path& folder, std::string* error)
+{
+    if (!kitPathWritable(folder, folder / TILED_KIT_TILESET, false, error) ||
+        !kitPathWritable(folder, folder / "rules.txt", false, error) ||
+        !kitPathWritable(folder, folder / TILED_KIT_IMAGES, true, error) ||
+        !kitPathWritable(folder, fs::path(folder / TILED_KIT_RULES).parent_path(), true, error) ||
+        !kitPathWritable(folder, folder / TILED_KIT_RULES, false, error))
+        return false;
+    for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
+        if (!kitPathWritable(folder, folder / TILED_KIT_IMAGES / tileImageFile(code), false, error))
+            return false;
+    return true;
+}
+
 // A small text file the export reads back (an old kit tileset, rules.txt);
-// "" when there is none. false when something other than a regular file is
-// in its place.
-static bool readKitFile(const fs::path& path, std::string* text, std::string* error)
+// *there 0 and "" when there is none. false when it cannot be read.
+static bool readKitFile(const fs::path& path, std::string* text, std::string* error, bool* there = nullptr)
 {
     text->clear();
     std::error_code e;
-    if (!fs::exists(fs::symlink_status(path, e)))
+    bool exists = fs::exists(fs::symlink_status(path, e));
+    if (there)
+        *there = exists;
+    if (!exists)
         return true;
-    std::string why = checkInputFile(path.c_str(), 16 << 20);
+    std::string why = readInputFile(path.c_str(), 16 << 20, text);
     if (!why.empty()) {
-        *error = path.string() + ": " + why;
+        *error = path.string() + ": " + why + "; it is left as it is";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    *text = s.str();
     return true;
 }
 
 namespace {
 
+// One export at a time into a folder: the kit is shared, so two exports at
+// once would each read the other's half-written tileset, and one that fails
+// would take back files the other counts on. The lock is the folder's own
+// (flock on it), released when the export ends however it ends.
+struct FolderLock {
+    int fd;
+    explicit FolderLock(const fs::path& folder) : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0)
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// A file or folder one export made, known by its identity, so that a
+// clean-up removes it only while it is still this export's own: another
+// export into the same folder may have replaced it since.
+struct Made {
+    fs::path path;
+    dev_t device;
+    ino_t inode;
+};
+
 // What one export has created so far, removed again unless it completes.
 struct Written {
-    std::vector<fs::path> created;
+    std::vector<Made> created;
     bool done = false;
     ~Written()
     {
         if (done)
             return;
-        std::error_code e;
-        for (auto p = created.rbegin(); p != created.rend(); ++p)
-            fs::remove(*p, e);
+        for (auto p = created.rbegin(); p != created.rend(); ++p) {
+            struct stat now;
+            if (lstat(p->path.c_str(), &now) == 0 && now.st_dev == p->device && now.st_ino == p->inode)
+                S_ISDIR(now.st_mode) ? rmdir(p->path.c_str()) : unlink(p->path.c_str());
+        }
     }
     bool isNew(const fs::path& path)
     {
         std::error_code e;
         return !fs::exists(fs::symlink_status(path, e));
+    }
+    void remember(const fs::path& path)
+    {
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0)
+            created.push_back({path, info.st_dev, info.st_ino});
     }
     bool folder(const fs::path& path, std::string* error)
     {
@@ -300,7 +399,7 @@ struct Written {
             return false;
         }
         if (fresh)
-            created.push_back(path);
+            remember(path);
         return true;
     }
     bool file(const fs::path& path, const std::string& bytes, std::string* error)
@@ -312,7 +411,7 @@ struct Written {
             return false;
         }
         if (fresh)
-            created.push_back(real);
+            remember(real);
         return true;
     }
     bool image(const fs::path& path, const Picture& p, std::string* error)
@@ -322,19 +421,45 @@ struct Written {
     }
 };
 
+// A line of rules.txt as Tiled reads it: without the white space around it.
+std::string trimmed(const std::string& line)
+{
+    size_t first = line.find_first_not_of(" \t\r");
+    size_t last = line.find_last_not_of(" \t\r");
+    return first == std::string::npos ? "" : line.substr(first, last - first + 1);
+}
+
 }   // namespace
 
-// rules.txt names the coast rules; lines an author added stay.
+// rules.txt names the coast rules on a line of their own; lines an author
+// added stay.
 static std::string rulesListText(const std::string& old)
 {
-    if (old.find(TILED_KIT_RULES) != std::string::npos)
-        return old;
+    size_t at = 0;
+    while (at < old.size()) {
+        size_t end = old.find('\n', at);
+        if (end == std::string::npos)
+            end = old.size();
+        if (trimmed(old.substr(at, end - at)) == TILED_KIT_RULES)
+            return old;
+        at = end + 1;
+    }
     std::string text = old;
     if (!text.empty() && text.back() != '\n')
         text += '\n';
     if (text.empty())
         text = "# Tiled's AutoMap rules for the maps of this folder; the coasts follow the land.\n";
     return text + TILED_KIT_RULES "\n";
+}
+
+// Whether textures is a kit's folder of images: those are upright for
+// Tiled, and read as the game's images they would be written upside down.
+static bool isKitImages(const std::string& textures, const fs::path& folder)
+{
+    std::error_code e;
+    fs::path real = fs::weakly_canonical(textures, e);
+    return fs::equivalent(textures, folder / TILED_KIT_IMAGES, e) ||
+           (real.filename() == TILED_KIT_IMAGES && fs::exists(real.parent_path() / TILED_KIT_TILESET, e));
 }
 
 int exportTiledMap(const TileCode* cells, const char* outPath, const char* texturesFolder,
@@ -362,15 +487,33 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
         *error = std::string(outPath) + ": there is no folder " + folder.string();
         return 0;
     }
+    if (isKitImages(texturesFolder, folder)) {
+        *error = std::string(texturesFolder) +
+                 ": the images of a Tiled kit, turned upright for Tiled; give the game's own images (its "
+                 "textures folder) with --textures";
+        return 0;
+    }
+    FolderLock lock(folder);
+    if (!kitWritable(folder, error))
+        return 0;
 
     Picture images[TILE_CATALOGUE_SIZE];
     for (int code = 0; code < TILE_CATALOGUE_SIZE; ++code)
         if (!readTileImage(std::string(texturesFolder) + "/" + tileImageFile(code), &images[code], error))
             return 0;
     std::string oldTileset, oldRules;
-    if (!readKitFile(folder / TILED_KIT_TILESET, &oldTileset, error) ||
+    bool hadTileset = false;
+    if (!readKitFile(folder / TILED_KIT_TILESET, &oldTileset, error, &hadTileset) ||
         !readKitFile(folder / "rules.txt", &oldRules, error))
         return 0;
+    // A tileset the export cannot read whole is never rewritten: the maps of
+    // the folder and the author's additions depend on it.
+    std::string problem = hadTileset ? kitTilesetProblem(oldTileset) : "";
+    if (!problem.empty()) {
+        *error = (folder / TILED_KIT_TILESET).string() + ": not a tileset the export can keep (" + problem +
+                 "); it is left as it is: mend it, or move it away for a new one";
+        return 0;
+    }
     std::vector<int> codes = kitCodes(cells, oldTileset);
     std::string map;
     if (!mapText(cells, encoding, &map)) {
@@ -385,7 +528,7 @@ int exportTiledMap(const TileCode* cells, const char* outPath, const char* textu
         if (!written.image(folder / TILED_KIT_IMAGES / tileImageFile(code), images[code], error))
             return 0;
     fs::path rules = folder / TILED_KIT_RULES;
-    if (!written.file(folder / TILED_KIT_TILESET, kitTilesetText(codes), error) ||
+    if (!written.file(folder / TILED_KIT_TILESET, kitTilesetText(codes, oldTileset), error) ||
         !written.folder(rules.parent_path(), error) ||
         !written.file(rules, kitShoreRulesText(codes), error) ||
         !written.file(folder / "rules.txt", rulesListText(oldRules), error) ||

@@ -8,6 +8,7 @@
 #include "tiledXml.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 void addTiledProperty(pugi::xml_node properties, const char* name, const char* type, const char* value)
@@ -77,37 +78,128 @@ std::vector<int> kitCodes(const TileCode* cells, const std::string& oldTileset)
     return codes;
 }
 
-std::string kitTilesetText(const std::vector<int>& codes)
+namespace {
+
+// How the kit's tileset is parsed when it is read back: with what an author
+// may have written beside the tiles (a declaration, comments), so that they
+// are written again.
+const unsigned KEEP_ALL = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+
+void setAttribute(pugi::xml_node node, const char* name, const char* value)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    (a ? a : node.append_attribute(name)) = value;
+}
+
+void setAttribute(pugi::xml_node node, const char* name, int value)
+{
+    setAttribute(node, name, std::to_string(value).c_str());
+}
+
+// The property of that name set to type and value; the rest left alone.
+void setProperty(pugi::xml_node properties, const char* name, const char* type, const char* value)
+{
+    for (pugi::xml_node p : properties.children("property"))
+        if (std::strcmp(p.attribute("name").value(), name) == 0) {
+            if (type)
+                setAttribute(p, "type", type);
+            else
+                p.remove_attribute("type");
+            setAttribute(p, "value", value);
+            return;
+        }
+    addTiledProperty(properties, name, type, value);
+}
+
+// The tile of that id, made where Tiled keeps it when there is none: among
+// the tiles by id, before what follows them (the Wang sets).
+pugi::xml_node tileWithId(pugi::xml_node set, int id)
+{
+    pugi::xml_node lastTile;
+    for (pugi::xml_node tile : set.children("tile")) {
+        long long have = tile.attribute("id").as_llong(-1);
+        if (have == id)
+            return tile;
+        if (have > id) {
+            pugi::xml_node made = set.insert_child_before("tile", tile);
+            made.append_attribute("id") = id;
+            return made;
+        }
+        lastTile = tile;
+    }
+    pugi::xml_node made = lastTile                  ? set.insert_child_after("tile", lastTile)
+                          : set.child("wangsets")   ? set.insert_child_before("tile", set.child("wangsets"))
+                                                    : set.append_child("tile");
+    made.append_attribute("id") = id;
+    return made;
+}
+
+}   // namespace
+
+std::string kitTilesetProblem(const std::string& text)
 {
     pugi::xml_document doc;
-    addXmlDeclaration(doc);
-    pugi::xml_node set = doc.append_child("tileset");
-    set.append_attribute("version") = "1.8";
-    set.append_attribute("name") = "vale6";
-    set.append_attribute("tilewidth") = TILED_TILE_PIXELS;
-    set.append_attribute("tileheight") = TILED_TILE_PIXELS;
+    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), KEEP_ALL);
+    if (!parsed)
+        return std::string("malformed XML at byte ") + std::to_string(parsed.offset) + ": " + parsed.description();
+    if (!doc.child("tileset"))
+        return "no <tileset> element";
+    return "";
+}
+
+std::string kitTilesetText(const std::vector<int>& codes, const std::string& oldTileset)
+{
+    pugi::xml_document doc;
+    pugi::xml_node set;
+    if (!oldTileset.empty() && doc.load_buffer(oldTileset.data(), oldTileset.size(), KEEP_ALL))
+        set = doc.child("tileset");
+    if (!set) {
+        doc.reset();
+        addXmlDeclaration(doc);
+        set = doc.append_child("tileset");
+        set.append_attribute("version") = "1.8";
+        set.append_attribute("name") = "vale6";
+    }
+    if (!doc.first_child() || doc.first_child().type() != pugi::node_declaration) {
+        pugi::xml_node declaration = doc.prepend_child(pugi::node_declaration);
+        declaration.append_attribute("version") = "1.0";
+        declaration.append_attribute("encoding") = "UTF-8";
+    }
+    setAttribute(set, "tilewidth", TILED_TILE_PIXELS);
+    setAttribute(set, "tileheight", TILED_TILE_PIXELS);
     // Tile id and code are one number, so the ids have gaps where the maps
     // hold no code; the count covers the highest id, as readers of a
     // tileset expect every id to lie below it.
-    set.append_attribute("tilecount") = codes.back() + 1;
-    set.append_attribute("columns") = 0;
-    pugi::xml_node grid = set.append_child("grid");
-    grid.append_attribute("orientation") = "orthogonal";
-    grid.append_attribute("width") = 1;
-    grid.append_attribute("height") = 1;
+    int highest = codes.back();
+    for (pugi::xml_node tile : set.children("tile"))
+        highest = std::max(highest, (int)std::min(tile.attribute("id").as_llong(0), (long long)INT32_MAX - 1));
+    setAttribute(set, "tilecount", highest + 1);
+    setAttribute(set, "columns", 0);
+    if (!set.child("grid")) {
+        pugi::xml_node before = set.child("properties") ? set.child("properties") : set.child("tile");
+        pugi::xml_node grid = before ? set.insert_child_before("grid", before) : set.append_child("grid");
+        grid.append_attribute("orientation") = "orthogonal";
+        grid.append_attribute("width") = 1;
+        grid.append_attribute("height") = 1;
+    }
+    // The tool's own properties and image on every code's tile; everything
+    // else an author put there stays.
     for (int code : codes) {
-        pugi::xml_node tile = set.append_child("tile");
-        tile.append_attribute("id") = code;
-        pugi::xml_node properties = tile.append_child("properties");
+        pugi::xml_node tile = tileWithId(set, code);
+        pugi::xml_node properties = tile.child("properties");
+        if (!properties)
+            properties = tile.prepend_child("properties");
         std::string name = code < TILE_CATALOGUE_SIZE ? tileCatalogue[code].name : "code " + std::to_string(code);
-        addTiledProperty(properties, "code", "int", std::to_string(code).c_str());
-        addTiledProperty(properties, "land", "bool", isLand(code) ? "true" : "false");
-        addTiledProperty(properties, "name", nullptr, name.c_str());
-        addTiledProperty(properties, "walkable", "bool", isWalkable(code) ? "true" : "false");
-        pugi::xml_node image = tile.append_child("image");
-        image.append_attribute("width") = TILED_TILE_PIXELS;
-        image.append_attribute("height") = TILED_TILE_PIXELS;
-        image.append_attribute("source") = (std::string(TILED_KIT_IMAGES "/") + tileImageFile(code)).c_str();
+        setProperty(properties, "code", "int", std::to_string(code).c_str());
+        setProperty(properties, "land", "bool", isLand(code) ? "true" : "false");
+        setProperty(properties, "name", nullptr, name.c_str());
+        setProperty(properties, "walkable", "bool", isWalkable(code) ? "true" : "false");
+        pugi::xml_node image = tile.child("image");
+        if (!image)
+            image = tile.insert_child_after("image", properties);
+        setAttribute(image, "width", TILED_TILE_PIXELS);
+        setAttribute(image, "height", TILED_TILE_PIXELS);
+        setAttribute(image, "source", (std::string(TILED_KIT_IMAGES "/") + tileImageFile(code)).c_str());
     }
     return xmlTextOf(doc);
 }
