@@ -352,8 +352,7 @@
         return texts;
     }
 
-    // Every tile's code, by tileset and tile id; the import refuses a tileset
-    // with a code that is not a whole number from 0 to 255, used or not.
+    // The catalogue code whose image the file is, or -1.
     function codeOfImage(path) {
         var name = baseName(path);
         for (var code = 0; code < CATALOGUE_SIZE; ++code)
@@ -362,6 +361,8 @@
         return -1;
     }
 
+    // Every tile's code, by tileset and tile id; the import refuses a tileset
+    // with a code that is not a whole number from 0 to 255, used or not.
     function tileCodes(map, target) {
         var texts = tilesetTexts(map, target);
         var codes = [];
