@@ -6,6 +6,15 @@
 var LINKED_FILE = '/vale6/linked.map';
 var PLAYED_FILE = '/vale6/mymap.map';
 
+// How a save reaches the storage, set aside while a linked world plays.
+var keepInStorage = null;
+
+// The editor's S on a linked world: saved in the page, not in the storage.
+function savedInPageOnly() {
+  Module.print('The world of the link is saved in this page only; ' +
+               'press "Keep this world" to keep it in this browser.');
+}
+
 (function () {
   var storedWorldReady = Module.onRuntimeInitialized;
   Module.onRuntimeInitialized = function () {
@@ -21,6 +30,8 @@ var PLAYED_FILE = '/vale6/mymap.map';
         FS.unlink(PLAYED_FILE);   // the link to the stored world
         FS.rename(LINKED_FILE, PLAYED_FILE);
         link.playing = true;
+        keepInStorage = Module.keepWorld;
+        Module.keepWorld = savedInPageOnly;
       }
       link.bytes = null;
     }
@@ -36,6 +47,8 @@ Module.keepLinkedWorld = function (done) {
   FS.writeFile(WORLD_FILE, FS.readFile(PLAYED_FILE));
   FS.unlink(PLAYED_FILE);
   FS.symlink(WORLD_FILE, PLAYED_FILE);
+  if (keepInStorage) Module.keepWorld = keepInStorage;
+  keepInStorage = null;
   var told = Module.onWorldKept;
   Module.onWorldKept = function (error) {
     Module.onWorldKept = told;

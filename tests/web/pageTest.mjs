@@ -228,6 +228,13 @@ test('a world by link: played after the game\'s check, one line for each refusal
     assert.match(await eventually(() => shown(page, 'linkLine'), `the line of ${what}`), line, what);
     assert.equal(showsMark(await captureFrame(page)), played, `${what}: the world played`);
     assert.equal(await shown(page, 'keepLink'), played ? 'Keep this world' : '', `${what}: Keep this world`);
+    if (played && name === 'editor.html') {
+      // The editor's S saves the linked world in the page, not in the storage.
+      await page.keyboard.press('S');
+      await eventually(() => page.lines.includes('The world of the link is saved in this page only; ' +
+                                                 'press "Keep this world" to keep it in this browser.'),
+                       `${what}: the line of S`);
+    }
     assert.equal(digest(await storedWorld(page)), digest(shipped), `${what}: the stored world is untouched`);
     await page.close();
   }
