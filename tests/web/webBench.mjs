@@ -1,8 +1,9 @@
-// The browser build's figures, written to docs/web.md: the time from
-// navigation to the first frame on localhost, frames per second in headless
-// Chromium with software WebGL (the caller pins the run to two cores), and
-// the site's size, plain and compressed with gzip.
-//   node webBench.mjs SITE OUTPUT.md
+// The browser build's figures, printed for docs/web.md: the time from
+// navigation to the first frame on localhost, online and, after one visit,
+// with the server gone; frames per second in headless Chromium with software
+// WebGL (the caller pins the run to two cores); and the site's size, plain
+// and compressed with gzip, with what playing offline adds.
+//   node webBench.mjs SITE
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -10,7 +11,7 @@ import zlib from 'node:zlib';
 import { execFileSync } from 'node:child_process';
 import { startServer, launchBrowser, openPage, waitForFrames } from './browser.mjs';
 
-const [site, output] = process.argv.slice(2);
+const [site] = process.argv.slice(2);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const kb = (bytes) => (bytes / 1024).toFixed(1);
 
@@ -39,64 +40,69 @@ for (const name of ['index.html', 'editor.html']) {
   }
   firstFrame[name] = median(times);
 }
-await chromium.close();
 server.close();
 
-let plain = 0, packed = 0;
+// After one visit, with the server gone: the service worker's files.
+const offlineServer = await startServer(site);
+const offlineContext = await chromium.browser.createBrowserContext();
+const visit = await openPage(offlineContext);
+await visit.goto(offlineServer.url + 'index.html');
+await waitForFrames(visit, 1);
+await visit.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+problems.push(...visit.problems);
+offlineServer.close();
+const offlineTimes = [];
+for (let run = 0; run < 5; ++run) {
+  const page = await openPage(offlineContext);
+  await page.goto(offlineServer.url + 'index.html');
+  await waitForFrames(page, 1);
+  offlineTimes.push(await page.evaluate(() => Module.firstFrameMs));
+  // Chromium reports the requests that found no server.
+  problems.push(...page.problems.filter((p) => !/Failed to load resource/.test(p)));
+  await page.close();
+}
+await offlineContext.close();
+await chromium.close();
+
+// What only playing offline and installing need.
+const offlineFiles = (file) => file === 'sw.js' || file === 'offline.js' || file === 'manifest.webmanifest' ||
+                               file.startsWith('icons/');
+let plain = 0, packed = 0, offlinePlain = 0, offlinePacked = 0;
 const rows = [];
-for (const file of fs.readdirSync(site).sort()) {
+const files = fs.readdirSync(site, { recursive: true })
+  .filter((file) => fs.statSync(path.join(site, file)).isFile()).sort();
+for (const file of files) {
   const bytes = fs.readFileSync(path.join(site, file));
   const gz = zlib.gzipSync(bytes, { level: 9 }).length;
   plain += bytes.length;
   packed += gz;
-  rows.push(`| ${file} | ${kb(bytes.length)} | ${kb(gz)} |`);
+  if (offlineFiles(file)) {
+    offlinePlain += bytes.length;
+    offlinePacked += gz;
+  }
+  rows.push(`${file.padEnd(26)} ${kb(bytes.length).padStart(8)} ${kb(gz).padStart(8)}`);
 }
 
 const chromiumVersion = execFileSync(process.env.VALE6_CHROMIUM || '/usr/bin/chromium', ['--version']).toString().trim();
 const cpus = os.cpus();
-const text = `# Vale-6 in the browser
+const ms = (value) => `${value.toFixed(0)} ms`.padStart(10);
+const text = `${chromiumVersion}, headless, software WebGL (SwiftShader), pinned to 2 cores
+(taskset -c 0,1) of ${cpus.length} x ${cpus[0].model.trim()}; the site served from 127.0.0.1.
 
-\`./web build\` builds the game and the editor with Debian's emscripten into
-\`build-web/site/\`; \`./web\` also serves that folder on http://127.0.0.1:8000/.
-The rules, the world, the editor and the drawing are the desktop's own files;
-CMake swaps in the browser's files for what a browser lacks:
-
-| desktop | browser | what |
-|---|---|---|
-| src/shell/platformGlut.cpp | src/shell/platformWeb.cpp | window, main loop on animation frames, seed (\`?seed=N\`), storage |
-| src/render/imageDecoderFreeImage.cpp | src/render/imageDecoderStb.cpp | PNG decoding (stb_image) |
-| src/render/textureUploadGl.cpp | src/render/textureUploadWebGl.cpp | RGBA upload for WebGL 1 |
-| src/render/textGlut.cpp | src/render/textGlyphs.cpp | bitmap text from freeglut's glyphs (src/render/fontGlyphs.cpp, made by vale6-font) |
-
-The pages (site/) scale the canvas, show the console lines, keep the world in
-IndexedDB (site/worldStorage.js) and hand the input over as freeglut does
-(site/glutFixes.js). \`webTests\` (tests/web, in ./test) checks them in headless
-Chromium against the native game.
-
-## Figures
-
-Written by \`scripts/web-bench.sh\` on ${new Date().toISOString().slice(0, 10)}: ${chromiumVersion}, headless,
-software WebGL (SwiftShader), pinned to 2 cores (\`taskset -c 0,1\`) of ${cpus.length} × ${cpus[0].model.trim()};
-the site served from 127.0.0.1.
-
-| figure | game (index.html) | editor (editor.html) | goal |
-|---|---|---|---|
-| navigation to first frame, median of 5 | ${firstFrame['index.html'].toFixed(0)} ms | ${firstFrame['editor.html'].toFixed(0)} ms | under 1000 ms |
-| frames per second over 5 s | ${fps['index.html'].toFixed(1)} | ${fps['editor.html'].toFixed(1)} | at least 30 |
+figure                                          index.html  editor.html  goal
+navigation to first frame, median of 5          ${ms(firstFrame['index.html'])}   ${ms(firstFrame['editor.html'])}  under 1000 ms
+the same offline, after one visit, median of 5  ${ms(median(offlineTimes))}                under 1000 ms
+frames per second over 5 s                      ${fps['index.html'].toFixed(1).padStart(10)}   ${fps['editor.html'].toFixed(1).padStart(10)}  at least 30
 
 Headless Chromium draws on its own animation frames, 60 a second at most, so
 60 means that each frame took less than its sixtieth of a second.
 
-The site, \`build-web/site/\` (KB of 1024 bytes; gzip -9):
+The site, build-web/site/ (KB of 1024 bytes; gzip -9):
 
-| file | plain | gzip |
-|---|---|---|
+file                          plain     gzip
 ${rows.join('\n')}
-| **all** | **${kb(plain)}** | **${kb(packed)}** |
-
-Goal: under 800 KB compressed.
-`;
-fs.writeFileSync(output, text);
+all                        ${kb(plain).padStart(8)} ${kb(packed).padStart(8)}   goal: under 800 KB compressed
+of which offline and app   ${kb(offlinePlain).padStart(8)} ${kb(offlinePacked).padStart(8)}   (sw.js, offline.js, manifest, icons/)`;
 console.log(text);
 if (problems.length) {
   console.error('page errors or console errors:\n' + problems.join('\n'));
