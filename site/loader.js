@@ -64,6 +64,16 @@ window.loadGame = function (program) {
          'the site\'s files do not belong together: build it again (./web build) and copy all of them.');
   };
 
+  // The scripts come meanwhile, to run once the bytes are here.
+  var scripts = ['vale6-data.js', program + '.js'];
+  scripts.forEach(function (name) {
+    var early = document.createElement('link');
+    early.rel = 'preload';
+    early.as = 'script';
+    early.href = name;
+    document.head.appendChild(early);
+  });
+
   showProgress();
   var world = window.fetchLinkedWorld ? window.fetchLinkedWorld() : Promise.resolve(null);
   Promise.all(parts.map(fetchPart).concat([world])).then(function (loaded) {
@@ -73,7 +83,7 @@ window.loadGame = function (program) {
     // The file packager's script asks for the package before fetching it.
     Module.getPreloadedPackage = function () { return data; };
     status.textContent = 'Starting the game…';
-    ['vale6-data.js', program + '.js'].forEach(function (name) {
+    scripts.forEach(function (name) {
       var script = document.createElement('script');
       script.src = name;
       script.async = false;
