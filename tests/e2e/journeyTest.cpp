@@ -7,11 +7,19 @@
 #include "gameRuns.h"
 #include "testGame.h"
 
+#include "rules/rules.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <random>
+#include <thread>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -233,6 +241,74 @@ TEST(Journey, ANewGameStartsAfreshAndAnImpossibleJourneyIsSetAside)
                         "Cleaning Up ...\nDone\n");
     EXPECT_EQ(slurp(folder + "/journey.txt.unusable"), walled);
     EXPECT_NE(slurp(folder + "/journey.txt").find("day 1\n"), std::string::npos);
+}
+
+// SIGKILL at random moments of a burst of rests, each of which writes the
+// journey: after every kill the file is the journey from before the start or
+// one the game wrote since, always whole, and at most one temporary file of
+// a write cut short is left. The moments come from a fixed seed;
+// VALE6_JOURNEY_KILLS=n makes n kills (30 by default).
+TEST(Journey, AKillDuringAWriteLeavesTheOldJourneyOrTheNewWhole)
+{
+    const char* given = std::getenv("VALE6_JOURNEY_KILLS");
+    const int kills = given && *given ? std::max(1, std::atoi(given)) : 30;
+    std::string folder = makeWorkFolder("journey-kill");
+    writeWorld(folder);
+    // The first journey: the player in Brighton, its menu open.
+    GameProcess g;
+    ASSERT_TRUE(startGame(g, gamePath(), folder, 15000, keepJourney));
+    pressKeysym(g, XK_Left);
+    typeChar(g, 'q');
+    ASSERT_EQ(waitForExit(g), 0);
+    stopGame(g);
+
+    // The test reads each journey as the game would, against the same world.
+    loadMap((folder + "/mymap.map").c_str());
+    auto whole = [](const std::string& text) {
+        game = gameStartValues;
+        forgetJourney();
+        return readJourney(text);
+    };
+    std::mt19937 rng(2412);
+    std::uniform_int_distribution<int> killDelayMs(0, 120);
+    int changed = 0;
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        std::string before = slurp(folder + "/journey.txt");
+        ASSERT_EQ(whole(before), "");
+        g = GameProcess();
+        ASSERT_TRUE(startGame(g, gamePath(), folder, 15000, keepJourney));
+        // Rests queued at once: Enter rests and writes, F1 (a turn in place)
+        // opens the town menu again.
+        Display* display = (Display*)g.display;
+        XSetInputFocus(display, g.window, RevertToParent, CurrentTime);
+        for (int rest = 0; rest < 12; ++rest)
+            for (KeySym key : {XK_Return, XK_F1}) {
+                KeyCode code = XKeysymToKeycode(display, key);
+                XTestFakeKeyEvent(display, code, True, CurrentTime);
+                XTestFakeKeyEvent(display, code, False, CurrentTime);
+            }
+        XSync(display, False);
+        // The experiment itself: the kill at a moment drawn from the seed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(killDelayMs(rng)));
+        ASSERT_EQ(kill(g.pid, SIGKILL), 0);
+        stopGame(g);
+
+        std::string now = slurp(folder + "/journey.txt");
+        EXPECT_EQ(whole(now), "") << now;
+        changed += now != before;
+        int temporaries = 0;
+        for (const std::string& name : filesIn(folder))
+            if (name != "mymap.map" && name != "journey.txt") {
+                EXPECT_EQ(name.rfind("journey.txt.saving-", 0), 0u) << "unexpected file " << name;
+                ++temporaries;
+            }
+        EXPECT_LE(temporaries, 1) << "temporary files pile up";
+    }
+    // Reported, not asserted: how many kills came after a write depends on
+    // the machine's speed as much as on the seed.
+    std::printf("%d kills, %d after a new journey was written\n", kills, changed);
+    releaseMap();
 }
 
 }  // namespace
