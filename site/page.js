@@ -58,6 +58,7 @@
     },
     // The runtime has ended, after the game's exit lines.
     onExit: function () {
+      Module.ended = true;
       var again = document.getElementById('again');
       again.hidden = false;
       again.focus();
@@ -66,6 +67,23 @@
   // The picture never scrolls the page, nor opens a menu.
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
+
+  // The journey is written before the page goes away: closed, reloaded, or
+  // hidden, after which a browser may end it without a word.
+  function keepJourney() {
+    if (Module.calledRun && !Module.ended) Module.ccall('webKeepJourney', null, [], []);
+  }
+  window.addEventListener('pagehide', keepJourney);
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') keepJourney();
+  });
+  // A new game: the page again, told to start afresh (journeyStorage.js).
+  document.getElementById('newGame').addEventListener('click', function () {
+    if (!confirm('Start a new game? The journey so far ends.')) return;
+    var address = new URL(location.href);
+    address.searchParams.set('new-game', '');
+    location.assign(address.href);
+  });
 
   if (program !== 'vale6-editor') {
     document.querySelectorAll('.editor').forEach(function (button) { button.remove(); });

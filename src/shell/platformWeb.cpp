@@ -4,6 +4,7 @@
 // corrects the few places where emscripten's GLUT hands the callbacks other
 // values than freeglut does.
 #include "shell/glutWindow.h"
+#include "rules/rules.h"
 #include "shell/platform.h"
 #include "world/world.h"
 #include "world/worldCheck.h"
@@ -19,7 +20,13 @@
 // browser's storage, which finishes later and reports back if it fails.
 static void keepInBrowserStorage(const char* path)
 {
-    EM_ASM({ Module.keepWorld(UTF8ToString($0)); }, path);
+    EM_ASM({
+        var path = UTF8ToString($0);
+        if (path === Module.journeyFile)
+            Module.keepJourney();
+        else
+            Module.keepWorld(path);
+    }, path);
 }
 
 Platform platform = {elapsedSinceStart, unregisterArrowKeys, keepInBrowserStorage};
@@ -89,6 +96,13 @@ EMSCRIPTEN_KEEPALIVE const char* webCheckWorld(const char* path)
     std::fclose(file);
     checkWorld(bytes.data(), size, fault, sizeof fault);
     return fault;
+}
+
+// The page goes away (closed, reloaded, or hidden, after which a browser may
+// end it without a word): the journey is written first.
+EMSCRIPTEN_KEEPALIVE void webKeepJourney()
+{
+    keepJourney();
 }
 
 // The browser's storage refused a saved file: the game's own line.

@@ -52,9 +52,10 @@ after(async () => {
   else fs.rmSync(work, { recursive: true, force: true });
 });
 
-// A page of a fresh profile (its own storage) or of the shared one.
+// A page of the profile given, or of a fresh one (storage of its own, so
+// that no journey or world of another test is resumed).
 async function open(name, { context = null } = {}) {
-  const page = await openPage(context || chromium.browser);
+  const page = await openPage(context || await freshContext());
   pages.push(page);
   await page.goto(server.url + name);
   await waitForFrames(page, 1);
@@ -284,6 +285,92 @@ test('the editor paints with the mouse, S keeps the world for both pages, and a 
   assert.equal(frameDifferences(reset, before, [CLOCK_TEXT, { x: 0, y: 180, w: 640, h: 100 }]).count, 0,
     'the shipped world, as at the start (the pointer aside)');
   assert.equal(await storedWorld(reloaded), null);
+});
+
+// The journey the site's storage holds, or null.
+const storedJourney = (page) => page.evaluate(() => localStorage.getItem('vale6-journey'));
+
+// Rounds with 'k' first (the monster stands at 0 hit points and falls to
+// the next blow that lands) until the fight is over.
+async function winFight(page) {
+  let frame = await captureFrame(page);
+  for (let round = 0; showsCombat(frame); ++round) {
+    assert.ok(round < 30, 'the fight ends within 30 rounds');
+    await page.keyboard.press('k');
+    frame = await press(page, 'Enter');
+  }
+}
+
+test('the journey: a reload goes on from the frame it left, both pages resume it, New game starts afresh', async () => {
+  const context = await freshContext();
+  const seeded = 'index.html?seed=1766000001';
+  const page = await open(seeded, { context });
+  const fresh = await captureFrame(page);
+  // Brighton: a stick bought and a rest until the evening, which keeps the journey.
+  assert.ok(showsTown(await press(page, 'ArrowLeft')), 'the town menu opens in Brighton');
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');
+  await press(page, 'ArrowDown');
+  await press(page, 'Enter');
+  await press(page, 'ArrowDown', 6);
+  await press(page, 'Enter');
+  await press(page, 'ArrowUp');
+  assert.ok(!showsTown(await press(page, 'Enter')), 'the rest closes the menu');
+  assert.match(await storedJourney(page), /\ntime 19:\d\d\nplace 509 499\n[^]*\nattack 2\n/);
+  // The plain until a slime comes, the fight won, back to the town, a rest
+  // until the morning and the town menu opened again by a turn in place.
+  let x = 509, frame = null;
+  for (let step = 0; !frame || !showsCombat(frame); ++step) {
+    assert.ok(step < 60, 'a slime comes within 60 turns');
+    const dx = x < 512 ? 1 : -1;
+    frame = await press(page, dx > 0 ? 'ArrowRight' : 'ArrowLeft');
+    x += dx;
+  }
+  await winFight(page);
+  while (x > 509) {
+    frame = await press(page, 'ArrowLeft');
+    x -= 1;
+    if (showsCombat(frame)) await winFight(page);
+  }
+  assert.ok(showsTown(await captureFrame(page)), 'back in Brighton');
+  await press(page, 'Enter');
+  assert.ok(showsTown(await press(page, 'F1')), 'a turn in place opens the town menu');
+
+  const last = await captureFrame(page);
+  await page.reload();
+  await waitForFrames(page, 1);
+  assert.deepEqual(frameDifferences(last, await captureFrame(page), [CLOCK_TEXT]), { count: 0, first: null },
+    'the reload shows the frame it left');
+  const journey = await storedJourney(page);
+  assert.match(journey, /\nday 2\n[^]*\ntown-menu open 2\n/);
+
+  const editor = await open('editor.html', { context });
+  assert.ok(showsTown(await captureFrame(editor)), 'the editor goes on with the same journey');
+  await editor.close();
+
+  // New game asks first, then starts afresh; the old journey stays stored
+  // until the new one is first written.
+  page.once('dialog', (dialog) => dialog.accept());
+  await Promise.all([page.waitForNavigation(), page.click('#newGame')]);
+  await waitForFrames(page, 1);
+  assert.equal(frameDifferences(fresh, await captureFrame(page), [CLOCK_TEXT]).count, 0, 'a new game');
+  assert.ok(!page.url().includes('new-game'), 'a later reload goes on with the new journey');
+  assert.match(await storedJourney(page), /\nday 2\n/);
+  await page.reload();
+  await waitForFrames(page, 1);
+  assert.equal(frameDifferences(fresh, await captureFrame(page), [CLOCK_TEXT]).count, 0, 'the new journey');
+  assert.match(await storedJourney(page), /\nday 1\ntime 7:\d\d\nplace 510 499\n/);
+
+  // A journey that cannot go on, stored once the game has ended (so that
+  // nothing writes over it): one line, and a new game.
+  await page.keyboard.press('q');
+  await page.waitForSelector('#again:not([hidden])', { timeout: 10000 });
+  await page.evaluate((text) => localStorage.setItem('vale6-journey', text), journey.replace(/\ntime \d+:/, '\ntime 24:'));
+  await page.reload();
+  await waitForFrames(page, 1);
+  assert.equal(frameDifferences(fresh, await captureFrame(page), [CLOCK_TEXT]).count, 0, 'a new game');
+  const panel = await page.$eval('#console', (e) => e.textContent);
+  assert.match(panel, /^The journey in \/journey\/journey\.txt cannot go on \(24:\d\d is no time of the day\); /);
 });
 
 // Records every call the page makes into the game's input callbacks, as

@@ -1,0 +1,64 @@
+// The player's journey in the browser: kept in the site's local storage
+// beside the world, under one key that both pages share, and handed to the
+// game as the file /journey/journey.txt, which the game reads at start and
+// writes at every end, after rests, purchases and fights, and when the page
+// goes away. Local storage is written at once, so a journey written while
+// the page unloads is never lost half way.
+//
+// "New game" reloads the page with ?new-game, which the page passes on as
+// --new-game and then takes out of the address again, so that a later
+// reload goes on with the new journey.
+var JOURNEY_FILE = '/journey/journey.txt';
+var JOURNEY_KEY = 'vale6-journey';
+
+Module.journeyFile = JOURNEY_FILE;
+Module.arguments = (Module.arguments || []).concat(['--journey=' + JOURNEY_FILE]);
+(function () {
+  var address = new URL(location.href);
+  if (!address.searchParams.has('new-game')) return;
+  Module.arguments.push('--new-game');
+  address.searchParams.delete('new-game');
+  history.replaceState(history.state, '', address.href);
+})();
+
+function journeyStore() {
+  try {
+    return window.localStorage;
+  } catch (e) {
+    return null;
+  }
+}
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/journey');
+  var store = journeyStore();
+  var text = null;
+  try {
+    text = store ? store.getItem(JOURNEY_KEY) : null;
+  } catch (e) {
+    text = null;
+  }
+  if (text !== null) FS.writeFile(JOURNEY_FILE, text);
+});
+
+// The game wrote the journey (or removed it, when the journey ended).
+Module.keepJourney = function () {
+  var store = journeyStore();
+  try {
+    if (!store) throw new Error('this browser keeps nothing for the site');
+    var text = null;
+    try {
+      // The runtime's umask leaves a new file with no permissions at all;
+      // the file is the page's own.
+      FS.chmod(JOURNEY_FILE, 384 /* 0600 */);
+      text = FS.readFile(JOURNEY_FILE, { encoding: 'utf8' });
+    } catch (e) {
+      text = null;
+    }
+    if (text === null) store.removeItem(JOURNEY_KEY);
+    else store.setItem(JOURNEY_KEY, text);
+  } catch (error) {
+    Module.print('Your journey was not kept by the browser: ' + (error.message || error.name || String(error)));
+  }
+};
