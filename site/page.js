@@ -79,10 +79,13 @@
   });
   // A new game: the page again, told to start afresh (journeyStorage.js).
   document.getElementById('newGame').addEventListener('click', function () {
-    if (!confirm('Start a new game? The journey so far ends.')) return;
-    var address = new URL(location.href);
-    address.searchParams.set('new-game', '');
-    location.assign(address.href);
+    Module.ask('Start a new game? The journey so far ends.', 'Start a new game', 'Go on with this journey')
+      .then(function (yes) {
+        if (!yes) return;
+        var address = new URL(location.href);
+        address.searchParams.set('new-game', '');
+        location.assign(address.href);
+      });
   });
 
   if (program !== 'vale6-editor') {

@@ -350,8 +350,10 @@ test('the journey: a reload goes on from the frame it left, both pages resume it
 
   // New game asks first, then starts afresh; the old journey stays stored
   // until the new one is first written.
-  page.once('dialog', (dialog) => dialog.accept());
-  await Promise.all([page.waitForNavigation(), page.click('#newGame')]);
+  await page.click('#newGame');
+  await page.waitForSelector('#ask[open]', { timeout: 10000 });
+  assert.equal(await page.$eval('#askText', (e) => e.textContent), 'Start a new game? The journey so far ends.');
+  await Promise.all([page.waitForNavigation(), page.click('#askYes')]);
   await waitForFrames(page, 1);
   assert.equal(frameDifferences(fresh, await captureFrame(page), [CLOCK_TEXT]).count, 0, 'a new game');
   assert.ok(!page.url().includes('new-game'), 'a later reload goes on with the new journey');
