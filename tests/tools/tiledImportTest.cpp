@@ -1005,6 +1005,11 @@ TEST(TiledImportWorld, WhatTheImportWroteIsSaid)
          "vale6-map: wrote out.map; the coast fit changed " + std::to_string(fitChanges + 1) + " cells\n",
          "vale6-map: warning: in.tmx: 1 cell left empty (erased, or unknown) beside land became shore, the first "
          "cell (450, 500), Tiled (450, 499); paint them with land where land is meant\n"},
+        {"an erased cell, no fit", erased, "", false, 0, "vale6-map: wrote out.map; the coasts as drawn\n",
+         "vale6-map: warning: in.tmx: --refit-shores would change " + std::to_string(fitChanges + 1) +
+             " cells of the coasts, the first cell (400, 591), Tiled (400, 408)\nvale6-map: warning: in.tmx: 1 cell "
+             "left empty (erased, or unknown) beside land stays an unknown cell, which cannot be walked on (a coast "
+             "fit would make them shore), the first cell (450, 500), Tiled (450, 499)\n"},
         {"refused, no old map", lost, "--refit-shores", false, 1, "",
          "vale6-map: in.tmx: the start at cell (510, 499), Tiled (510, 500) is mountains (code 10), which cannot "
          "be walked on\nvale6-map: out.map was not written; --force writes such a map anyway\n"},

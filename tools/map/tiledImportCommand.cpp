@@ -309,7 +309,8 @@ int importCommand(int argc, char** argv)
         firstDifference(read.data(), mapTiles, &changed);
         long shore = emptyBecameShore(read.data(), mapTiles, &first);
         if (shore)
-            warnings.push_back(cellCount(shore) + " left empty (erased, or unknown) beside land became shore, the first " +
+            warnings.push_back(cellCount(shore) + " left empty (erased, or unknown) beside land became shore, " +
+                               "the first " +
                                cellAt(first) + "; paint them with land where land is meant");
     } else {
         refitMapShores();
@@ -317,6 +318,12 @@ int importCommand(int argc, char** argv)
         first = firstDifference(read.data(), mapTiles, &count);
         if (first >= 0)
             warnings.push_back("--refit-shores would change " + cellCount(count) + " of the coasts, the first " +
+                               cellAt(first));
+        long shore = emptyBecameShore(read.data(), mapTiles, &first);
+        if (shore)
+            warnings.push_back(cellCount(shore) + " left empty (erased, or unknown) beside land " +
+                               (shore == 1 ? "stays an unknown cell" : "stay unknown cells") +
+                               ", which cannot be walked on (a coast fit would make them shore), the first " +
                                cellAt(first));
         std::memcpy(mapTiles, read.data(), MAP_CELLS);
     }

@@ -100,11 +100,13 @@ bool offerLayer(const Where& at, TiledMap* map, const std::string& name, int vis
     // A name that two layers share picks neither: the author renames one.
     if (wanted && map->found && map->layerName)
         return at.fail("two tile layers are named \"" + name +
-                       "\"; rename one of them in Tiled (double-click its name in the Layers view) to choose it with --layer");
+                       "\"; rename one of them in Tiled (double-click its name in the Layers view) to choose it "
+                       "with --layer");
     if (wanted && map->found && map->chosenName == name)
         return at.fail("two tile layers named \"" + name +
-                       "\" both hold cells; rename one of them in Tiled (double-click its name in the Layers view) and name the "
-                       "one to read with --layer NAME, or merge the visible layers with --flatten");
+                       "\" both hold cells; rename one of them in Tiled (double-click its name in the Layers "
+                       "view) and name the one to read with --layer NAME, or merge the visible layers with "
+                       "--flatten");
     if (wanted && map->found)
         return at.fail("tile layers \"" + map->chosenName + "\" and \"" + name +
                        "\" both hold cells; name the one to read with --layer NAME, or merge the visible "
