@@ -110,8 +110,7 @@ if [ "${1:-}" = "--drive" ]; then
   exit "$status"
 fi
 
-build=${VALE6_MEMCHECK_BUILD:-build-memcheck}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVALE6_TESTS=ON -DVALE6_TOOLS=OFF >/dev/null
+build=$(scripts/build-folder.sh memcheck)
 cmake --build "$build" -j "${VALE6_JOBS:-8}" --target vale6 vale6-editor vale6framecounter >/dev/null
 counter="$root/$build/tests/libvale6framecounter.so"
 

@@ -16,8 +16,7 @@ root=$(pwd)
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVALE6_SANITIZE=ON \
-  -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
+scripts/build-folder.sh asan >/dev/null
 cmake --build build-asan -j "$jobs"
 
 reports="$root/build-asan/sanitizer-reports"

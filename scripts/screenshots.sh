@@ -12,7 +12,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVALE6_TESTS=ON -DVALE6_TOOLS=ON >/dev/null
+scripts/build-folder.sh test >/dev/null
 cmake --build build -j "${JOBS:-$(nproc)}" --target vale6 vale6-map vale6-screenshot
 mkdir -p docs
 build/tools/vale6-map render mymap.map docs/world.png

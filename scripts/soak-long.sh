@@ -16,7 +16,7 @@ esac
 scripts/install-deps.sh long
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVALE6_TESTS=ON -DVALE6_TOOLS=ON >/dev/null
+scripts/build-folder.sh test >/dev/null
 cmake --build build -j "$jobs" --target soakTests
 
 mkdir -p build/soak-long

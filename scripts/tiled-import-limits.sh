@@ -4,19 +4,19 @@
 # largest maps the importer reads, a file above its size limit), the exit
 # status, the wall time and the peak resident memory of `vale6-map import`
 # (GNU time's "Maximum resident set size"), and the line it printed. Every
-# input must end within 3 s and 300 MB. Built in build-bench, as ./bench
+# input must end within 3 s and 300 MB. Built in build-limits, with the tests
 # builds; MAP_TOOL=path measures another vale6-map instead.
 #
 # Usage: scripts/tiled-import-limits.sh
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVALE6_TESTS=ON -DVALE6_TOOLS=ON >/dev/null
-cmake --build build-bench -j 8 --target vale6-map vale6-tiled-cases >/dev/null
-tool=${MAP_TOOL:-$(pwd)/build-bench/tools/vale6-map}
+scripts/build-folder.sh limits >/dev/null
+cmake --build build-limits -j 8 --target vale6-map vale6-tiled-cases >/dev/null
+tool=${MAP_TOOL:-$(pwd)/build-limits/tools/vale6-map}
 work=$(mktemp -d /tmp/vale6-import-limits-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-build-bench/tests/tools/vale6-tiled-cases "$work" >"$work/cases.txt"
+build-limits/tests/tools/vale6-tiled-cases "$work" >"$work/cases.txt"
 
 status=0
 printf '| input | bytes | exit | seconds | peak MB | says |\n|---|---|---|---|---|---|\n'
