@@ -478,10 +478,14 @@ TEST_F(Player, TheJourneyGoesOnAtTheNextStartAndANewGameStartsAfresh)
     EXPECT_EQ(waitForExit(editor), 0);
     stopGame(editor);
 
+    // The editor's end wrote the journey again (its clock may have moved on
+    // a minute meanwhile); a new game leaves that one as it is until it
+    // writes its own.
+    std::vector<uint8_t> last = readBytes(journey);
     GameProcess afresh;
     ASSERT_TRUE(startGame(afresh, gameCommand.c_str(), elsewhere, 15000, {"--new-game"}));
     EXPECT_TRUE(sameFrame(captureWindow(afresh), fresh));
-    EXPECT_TRUE(readBytes(journey) == std::vector<uint8_t>(kept.begin(), kept.end()));
+    EXPECT_TRUE(readBytes(journey) == last);
     typeChar(afresh, 'q');
     EXPECT_EQ(waitForExit(afresh), 0);
     stopGame(afresh);
