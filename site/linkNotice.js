@@ -20,11 +20,13 @@
   function readBounded(response) {
     if (!response.body) return response.arrayBuffer().then(function (b) { return new Uint8Array(b); });
     var reader = response.body.getReader(), chunks = [], count = 0;
+    var total = Number(response.headers.get('Content-Length')) || 0;
     function next() {
       return reader.read().then(function (step) {
         if (!step.done && count + step.value.length <= MOST_BYTES) {
           chunks.push(step.value);
           count += step.value.length;
+          if (window.linkProgress) linkProgress(count, total);
           return next();
         }
         if (!step.done) {

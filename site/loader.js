@@ -10,6 +10,15 @@ window.loadGame = function (program) {
     { name: 'vale6-data.data', what: 'the pictures and the world', loaded: 0, total: 0 },
     { name: program + '.wasm', what: 'the game', loaded: 0, total: 0 },
   ];
+  // A world by link comes with them (linkNotice.js counts its bytes).
+  if (new URLSearchParams(location.search).get('map') !== null) {
+    var link = { what: 'the world of the link', loaded: 0, total: 0 };
+    window.linkProgress = function (loaded, total) {
+      link.loaded = loaded;
+      link.total = total;
+      showProgress();
+    };
+  }
   var failed = false;
 
   function kb(bytes) {
@@ -17,7 +26,7 @@ window.loadGame = function (program) {
   }
   function showProgress() {
     if (failed) return;
-    status.textContent = 'Loading ' + parts.map(function (p) {
+    status.textContent = 'Loading ' + parts.concat(link ? [link] : []).map(function (p) {
       return p.what + ' ' + (p.total >= p.loaded && p.total > 0 ? kb(p.loaded) + ' of ' + kb(p.total) + ' KB'
                                                                  : kb(p.loaded) + ' KB');
     }).join(', ') + '…';

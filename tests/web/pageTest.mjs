@@ -145,7 +145,7 @@ async function storeShippedWorld(context, url) {
   await editor.close();
 }
 
-test('after one visit both pages start with the server gone, from a folder of the server', async () => {
+test('after one visit both pages start with the server gone, from a folder of the server, whose manifest reads whole', async () => {
   const copy = copySite('offline');
   const server = await serve(copy, { prefix: '/games/vale6/' });
   const context = await freshContext();
@@ -156,6 +156,20 @@ test('after one visit both pages start with the server gone, from a folder of th
   assert.deepEqual(names, [`vale6 /games/vale6/ ${buildName(copy)}`], 'one cache, named by folder and build');
   const files = fs.readdirSync(copy, { recursive: true }).filter((f) => fs.statSync(path.join(copy, f)).isFile());
   assert.deepEqual(kept[names[0]], files.filter((f) => f !== 'sw.js').map((f) => '/games/vale6/' + f).sort());
+
+  // The manifest as Chromium reads it: no errors, every address inside the
+  // folder, each icon the size it says.
+  const cdp = await first.createCDPSession();
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
+  const app = JSON.parse(manifest.data);
+  assert.equal(new URL(app.start_url, manifest.url).href, server.url + 'index.html');
+  assert.equal(new URL(app.scope, manifest.url).href, server.url);
+  assert.ok(app.icons.some((icon) => parseInt(icon.sizes, 10) >= 144), 'an icon large enough to install');
+  for (const icon of app.icons) {
+    const png = fs.readFileSync(path.join(copy, icon.src));
+    assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+  }
 
   server.close();
   for (const name of ['index.html', 'editor.html', '']) {
@@ -250,30 +264,38 @@ test('a world by link: played after the game\'s check, one line for each refusal
 
 test('a slow network: the progress line says what and how much, and no button acts before the game', async () => {
   const server = await serve(site);
+  const worlds = path.join(work, 'slow-worlds');
+  fs.mkdirSync(worlds);
+  fs.writeFileSync(path.join(worlds, 'marked.map'), marked);
+  const other = await serve(worlds, { headers: { 'Access-Control-Allow-Origin': '*' } });
   const page = await newPage(await freshContext());
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   // 4 Mbit/s with 150 ms of latency: some seconds for the megabyte of data.
   await cdp.send('Network.emulateNetworkConditions',
     { offline: false, latency: 150, downloadThroughput: 500000, uploadThroughput: 500000 });
-  await page.goto(server.url + 'editor.html', { waitUntil: 'domcontentloaded' });
+  await page.goto(`${server.url}editor.html?map=${encodeURIComponent(other.url + 'marked.map')}`,
+                  { waitUntil: 'domcontentloaded' });
   // The lines seen on the way, named when none of them is the awaited one.
   const seen = new Set();
   const progress = await eventually(async () => {
     const text = await shown(page, 'status');
     seen.add(text);
-    return /^Loading the pictures and the world [1-9][\d,]* of [\d,]+ KB, the game [\d,]+ of [\d,]+ KB…$/.test(text) && text;
+    return /^Loading the pictures and the world [1-9][\d,]* of [\d,]+ KB, the game [\d,]+ of [\d,]+ KB, the world of the link [1-9][\d,]* of [\d,]+ KB…$/.test(text) && text;
   }, 'a progress line with bytes').catch((e) => {
     throw new Error(`${e.message}; the lines were: ${[...seen].join(' / ')}`);
   });
-  const total = Math.round(fs.statSync(path.join(site, 'vale6-data.data')).size / 1024).toLocaleString('en');
+  const kb = (bytes) => Math.round(bytes / 1024).toLocaleString('en');
+  const total = kb(fs.statSync(path.join(site, 'vale6-data.data')).size);
   assert.match(progress, new RegExp(` of ${total} KB, `), 'the data package\'s own size');
+  assert.match(progress, new RegExp(` of ${kb(marked.length)} KB…$`), 'the linked world\'s own size');
   for (const id of ['download', 'open', 'shipped']) {
     assert.equal(await page.$eval('#' + id, (e) => e.disabled), true, `${id} waits for the game`);
     await page.$eval('#' + id, (e) => e.click());
   }
   await waitForFrames(page, 1, 30000);
   assert.equal(await shown(page, 'status'), '', 'the progress line goes when the game runs');
+  assert.ok(showsMark(await captureFrame(page)), 'the world of the link plays');
   for (const id of ['download', 'open', 'shipped'])
     assert.equal(await page.$eval('#' + id, (e) => e.disabled), false, `${id} answers now`);
 });
