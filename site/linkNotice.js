@@ -58,8 +58,8 @@
     return fetch(url.href, { credentials: 'omit' }).then(function (response) {
       if (response.status === 404) return refused(shown, 'was not found (the server answered 404 Not Found)');
       if (!response.ok)
-        return refused(shown, 'could not be loaded (the server answered ' + response.status + ' ' +
-                              response.statusText + ')');
+        return refused(shown, 'could not be loaded (the server answered ' +
+                              (response.status + ' ' + response.statusText).trim() + ')');
       return readBounded(response).then(function (bytes) {
         return bytes ? { url: shown, bytes: bytes }
                      : refused(shown, 'cannot be played: it is larger than 16 MB, far larger than a world');

@@ -46,7 +46,7 @@ window.loadGame = function (program) {
   // The bytes of one file, counted as they come.
   function fetchPart(part) {
     return fetch(part.name).then(function (response) {
-      if (!response.ok) throw new Error('the server answered ' + response.status + ' ' + response.statusText);
+      if (!response.ok) throw new Error(('the server answered ' + response.status + ' ' + response.statusText).trim());
       part.total = Number(response.headers.get('Content-Length')) || 0;
       if (!response.body) return response.arrayBuffer();
       var reader = response.body.getReader(), chunks = [];
