@@ -179,6 +179,11 @@ test('after one visit both pages start with the server gone, from a folder of th
     console.log(`offline start of ${name || 'the folder'}: ${Date.now() - started} ms to the first frame`);
     await waitForFrames(page, 2);
     assert.equal(await shown(page, 'notice'), '', 'no notice');
+    // The title and the keys, around the game.
+    const [title, heading, help] = await page.evaluate(() =>
+      [document.title, document.querySelector('h1').textContent, document.getElementById('help').textContent]);
+    assert.equal(heading, title);
+    assert.match(help, name === 'editor.html' ? /^The mouse paints .* S saves; arrows walk\.$/ : /^Arrow keys walk; .* q ends the game\.$/);
     assert.equal(await page.evaluate(() => document.body.dataset.program),
                  name === 'editor.html' ? 'vale6-editor' : 'vale6');
   }
