@@ -37,5 +37,8 @@ fuzzPrepare()
       # tens of kilobytes each; room beyond them for deep nesting and
       # thousands of layers, and the formats' tokens as a dictionary.
       options="-max_len=1048576 -dict=tests/fuzz/tiledImportFuzz.dict" ;;
+    journeyFileFuzz)
+      # A journey is a few hundred bytes of named lines.
+      options="-max_len=4096 -dict=tests/fuzz/journeyFileFuzz.dict" ;;
   esac
 }

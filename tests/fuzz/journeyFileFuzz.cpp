@@ -16,9 +16,18 @@ static void check(bool ok, const char* what)
     fuzzCheck(ok, "journeyFileFuzz", what);
 }
 
-// Plain ground around the start, a town, two treasures and mountains.
+// Plain ground around the start, a town, two treasures and mountains. Made
+// once; a journey changes no cell but the treasures it took, which each run
+// puts back.
 static void makeWorld()
 {
+    static int made = 0;
+    if (made) {
+        setTile(512, 499, TILE_TREASURE);
+        setTile(513, 499, TILE_TREASURE);
+        return;
+    }
+    made = 1;
     releaseMap();
     newMap();
     for (int x = 500; x < 520; ++x)
