@@ -62,3 +62,21 @@ Module.keepJourney = function () {
     Module.print('Your journey was not kept by the browser: ' + (error.message || error.name || String(error)));
   }
 };
+
+// A journey the game could not go on with was set aside beside the file:
+// it is kept too, under a key of its own, for a look, until another one is.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  var aside = JOURNEY_FILE + '.unusable', text;
+  try {
+    FS.chmod(aside, 384 /* 0600 */);
+    text = FS.readFile(aside, { encoding: 'utf8' });
+  } catch (e) {
+    return;
+  }
+  try {
+    journeyStore().setItem(JOURNEY_KEY + '-unusable', text);
+  } catch (e) {
+    Module.print('The journey set aside could not be kept by the browser.');
+  }
+});

@@ -367,12 +367,15 @@ test('the journey: a reload goes on from the frame it left, both pages resume it
   // nothing writes over it): one line, and a new game.
   await page.keyboard.press('q');
   await page.waitForSelector('#again:not([hidden])', { timeout: 10000 });
-  await page.evaluate((text) => localStorage.setItem('vale6-journey', text), journey.replace(/\ntime \d+:/, '\ntime 24:'));
+  const impossible = journey.replace(/\ntime \d+:/, '\ntime 24:');
+  await page.evaluate((text) => localStorage.setItem('vale6-journey', text), impossible);
   await page.reload();
   await waitForFrames(page, 1);
   assert.equal(frameDifferences(fresh, await captureFrame(page), [CLOCK_TEXT]).count, 0, 'a new game');
   const panel = await page.$eval('#console', (e) => e.textContent);
   assert.match(panel, /^The journey in \/journey\/journey\.txt cannot go on \(24:\d\d is no time of the day\); /);
+  assert.equal(await page.evaluate(() => localStorage.getItem('vale6-journey-unusable')), impossible,
+    'the journey set aside is kept');
 });
 
 // Records every call the page makes into the game's input callbacks, as
