@@ -354,8 +354,8 @@ TEST(TiledMapFormat, AKitTilesetThatCannotBeReadIsNamed)
 }
 
 // A world file shorter than the map opens as the game loads it: the bytes
-// it has, then unknown cells; Tiled shows the fixed places on a
-// layer of their own, marked fixed, and the points are the game's places.
+// it has, then unknown cells; Tiled shows the fixed places on a layer of
+// their own, the same points, with the same properties, as an export has.
 TEST(TiledMapFormat, AShortWorldOpensAsTheGameReadsItWithTheFixedPlaces)
 {
     Scratch dir;
@@ -384,8 +384,8 @@ tiled.assetOpened.connect(function (asset) {
         if (!layer.isObjectLayer) continue;
         for (var k = 0; k < layer.objectCount; ++k) {
             var o = layer.objectAt(k);
-            lines.push(o.name + " " + o.type + " " + o.x + " " + o.y + " " + o.property("game cell") + " " +
-                       o.property("fixed"));
+            lines.push(o.name + " " + o.x + " " + o.y + " | " + o.property("fixed") + " | " +
+                       o.property("game cell") + " | " + o.property("must hold"));
         }
     }
     var out = new TextFile(asset.fileName + ".layers", TextFile.WriteOnly);
@@ -395,11 +395,22 @@ tiled.assetOpened.connect(function (asset) {
 )");
     ASSERT_TRUE(tiledSession(dir, "short.map", {mapFormat, dir / "layers.js"}, dir / "short.map.layers"))
         << readText(dir / "tiled.log");
-    std::string layers = "layer world\nlayer fixed places\n";
-    for (const FixedPlace& p : fixedPlaces)
-        layers += std::string(p.name) + " fixed place " + std::to_string(p.x * TILED_TILE_PIXELS + TILED_TILE_PIXELS / 2) + " " +
-                  std::to_string((MAP_SIDE - 1 - p.y) * TILED_TILE_PIXELS + TILED_TILE_PIXELS / 2) + " (" +
-                  std::to_string(p.x) + ", " + std::to_string(p.y) + ") true\n";
+    // The points the export writes, with their properties, in its order.
+    std::string layers = "layer world\nlayer fixed places\n", kit = readText(dir / "kit.tmx");
+    auto property = [&](size_t at, const std::string& name) {
+        std::string key = "<property name=\"" + name + "\" value=\"";
+        size_t from = kit.find(key, at) + key.size();
+        return kit.substr(from, kit.find('"', from) - from);
+    };
+    size_t at = kit.find("name=\"fixed places\"");
+    ASSERT_NE(at, std::string::npos);
+    for (const FixedPlace& p : fixedPlaces) {
+        at = kit.find("name=\"" + std::string(p.name) + "\"", at);
+        ASSERT_NE(at, std::string::npos) << p.name;
+        layers += std::string(p.name) + " " + std::to_string(p.x * TILED_TILE_PIXELS + TILED_TILE_PIXELS / 2) + " " +
+                  std::to_string((MAP_SIDE - 1 - p.y) * TILED_TILE_PIXELS + TILED_TILE_PIXELS / 2) + " | " +
+                  property(at, "fixed") + " | " + property(at, "game cell") + " | " + property(at, "must hold") + "\n";
+    }
     EXPECT_EQ(readText(dir / "short.map.layers"), layers);
     EXPECT_EQ(readText(dir / "short.map"), bytes);
 }

@@ -157,24 +157,22 @@
         return tileset;
     }
 
-    // The layer that shows the fixed places: a point for each, of the type
-    // "fixed place", marked fixed. The game finds its places by their cells,
-    // so a moved point moves nothing (a save says so). Tiled 1.8 does not
-    // keep a layer's lock on a map a format reads.
+    // The layer that shows the fixed places: a point for each, with the
+    // properties the export gives it. The game finds its places by their
+    // cells, so a moved point moves nothing (a save says so). Tiled 1.8 does
+    // not keep a layer's lock on a map a format reads.
     function placesLayer() {
         var layer = new ObjectGroup(PLACES_LAYER);
-        layer.setProperty("about", "The game fixes these places by their cells: the points show where they " +
-                                   "are and what their cells must hold; they cannot be moved.");
         for (var k = 0; k < PLACES.length; ++k) {
             var p = PLACES[k];
             var point = new MapObject(p.name);
             point.shape = MapObject.Point;
-            point.type = "fixed place";
             point.x = p.x * TILE_PIXELS + TILE_PIXELS / 2;
             point.y = (SIDE - 1 - p.y) * TILE_PIXELS + TILE_PIXELS / 2;
+            point.setProperty("fixed", "the game keeps this place at its cell; moving or renaming the point " +
+                                       "changes nothing");
             point.setProperty("game cell", "(" + p.x + ", " + p.y + ")");
             point.setProperty("must hold", MUST_HOLD[p.kind]);
-            point.setProperty("fixed", true);
             layer.addObject(point);
         }
         return layer;
