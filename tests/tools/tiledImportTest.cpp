@@ -1038,3 +1038,57 @@ TEST(TiledImportWorld, WhatTheImportWroteIsSaid)
             EXPECT_FALSE(fs::exists(dir + "/out.map"));
     }
 }
+
+// The points of the fixed places change nothing in the game: one moved or
+// renamed is noted, in either format; the exported points, or points in a
+// layer of another name, are not.
+TEST(TiledImportWorld, MovedOrRenamedPlacePointsAreNoted)
+{
+    struct Point {
+        const char* name;
+        int x, y;   // game cell
+    };
+    auto tmxPoints = [](const char* layer, const std::vector<Point>& points) {
+        std::string text = "<objectgroup id=\"2\" name=\"" + std::string(layer) + "\">";
+        for (const Point& p : points)
+            text += "<object name=\"" + std::string(p.name) + "\" x=\"" + std::to_string(p.x * 32 + 16) + "\" y=\"" +
+                    std::to_string((999 - p.y) * 32 + 16) + "\"><point/></object>";
+        return text + "</objectgroup>";
+    };
+    auto jsonPoints = [](const char* layer, const std::vector<Point>& points) {
+        std::string text = ",{\"type\":\"objectgroup\",\"name\":\"" + std::string(layer) + "\",\"objects\":[";
+        for (size_t k = 0; k < points.size(); ++k)
+            text += std::string(k ? "," : "") + "{\"name\":\"" + points[k].name + "\",\"point\":true,\"x\":" +
+                    std::to_string(points[k].x * 32 + 16.5) + ",\"y\":" + std::to_string((999 - points[k].y) * 32 + 3) +
+                    "}";
+        return text + "]}";
+    };
+    const std::vector<Point> right = {{"start", 510, 499}, {"Camelot", 427, 523}, {"green dragon", 413, 530}};
+    const std::vector<Point> wrong = {{"start", 510, 499}, {"Duckworth", 528, 442}, {"Ducksworth", 525, 442}};
+    const std::vector<std::string> noted = {
+        "the point \"Duckworth\" of the layer \"fixed places\" stands at cell (528, 442), Tiled (528, 557), but the "
+        "game keeps Duckworth at cell (525, 442), Tiled (525, 557); moving a point changes nothing in the game",
+        "the point \"Ducksworth\" of the layer \"fixed places\" names none of the game's places; a point changes "
+        "nothing in the game"};
+    const std::string world = csvLayer("world", gidsOf(playableWorld()));
+    const std::string jsonWorld = "{\"type\":\"tilelayer\",\"name\":\"world\",\"data\":[" + csvOf(gidsOf(playableWorld())) + "]}";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"the places' own cells", tmxMap(codeTileset() + world + tmxPoints("fixed places", right)), {}},
+        {"moved and renamed", tmxMap(codeTileset() + world + tmxPoints("fixed places", wrong)), noted},
+        {"moved and renamed, in JSON", jsonMap(jsonWorld + jsonPoints("fixed places", wrong)), noted},
+        {"in a layer of the author's own", tmxMap(codeTileset() + world + tmxPoints("my marks", wrong)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cells cells(MAP_CELLS);
+        std::string error;
+        std::vector<std::string> notes = {"left from before"};
+        ASSERT_EQ(readTiledMap(c.text, "points", nullptr, cells.data(), &error, 0, &notes), 1) << error;
+        EXPECT_EQ(notes, c.notes);
+    }
+}

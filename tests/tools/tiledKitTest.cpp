@@ -532,6 +532,11 @@ TEST(TiledCommands, NewWritesAWorldOfWaterWithTheFixedPlaces)
                        "the point changes nothing\" />"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(dir / TILED_KIT_TILESET) && fs::exists(dir / TILED_KIT_RULES));
+    // Its points stand on the places' own cells: the import notes nothing.
+    std::vector<std::string> notes;
+    std::string error;
+    EXPECT_TRUE(importTiledMap((dir / "new.tmx").c_str(), nullptr, cells.data(), &error, 0, &notes)) << error;
+    EXPECT_EQ(notes, std::vector<std::string>{});
 
     // The islands apart: the import refuses them, naming the way across.
     EXPECT_EQ(run(tool + " import " + (dir / "new.tmx") + " " + (dir / "new.map"), quiet.c_str()), 1);

@@ -34,6 +34,8 @@ int tiledEncodingNamed(const char* name);
 #define TILED_KIT_TILESET "vale6.tsx"
 #define TILED_KIT_IMAGES "vale6-tiles"
 #define TILED_KIT_RULES "vale6-rules/shores.tmx"
+// The object layer of an exported map with a point for each fixed place.
+#define TILED_PLACES_LAYER "fixed places"
 enum { TILED_TILE_PIXELS = CELL_PIXELS };
 
 // How an export treats an existing map at its target.
@@ -71,13 +73,16 @@ std::string kitShoreRulesText(const std::vector<int>& codes);
 // tile layer that holds cells is used. The file must be a regular file of at
 // most 64 MiB. Returns 1, or 0 with one line in *error naming the file and,
 // where there is one, the cell in both the game's and Tiled's coordinates.
+// *notes, when given, gets what the author should hear of a map that is
+// read: points of the "fixed places" layer moved or renamed, which change
+// nothing.
 int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error,
-                   int flatten = 0);
+                   int flatten = 0, std::vector<std::string>* notes = nullptr);
 
 // The same for a map already in memory; path names it in errors and is where
 // external tilesets are looked for.
 int readTiledMap(const std::string& text, const char* path, const char* layerName,
-                 TileCode* cells, std::string* error, int flatten = 0);
+                 TileCode* cells, std::string* error, int flatten = 0, std::vector<std::string>* notes = nullptr);
 
 // Game cell (x, y) as an author finds it in both systems:
 // "cell (20, 989), Tiled (20, 10)".

@@ -153,7 +153,7 @@ static void addPlaces(pugi::xml_node map)
 {
     pugi::xml_node group = map.append_child("objectgroup");
     group.append_attribute("id") = 2;
-    group.append_attribute("name") = "fixed places";
+    group.append_attribute("name") = TILED_PLACES_LAYER;
     // The game fixes its places by their cells: a point moved, renamed or
     // removed changes nothing, so the layer is locked and each point says so.
     group.append_attribute("locked") = 1;

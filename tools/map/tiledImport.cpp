@@ -106,7 +106,7 @@ bool cellsOf(const Where& at, const TiledMap& map, const std::vector<uint32_t>& 
 
 // The map in text, which a TMX document is parsed in place of.
 int readTiledText(std::string& text, const char* path, const char* layerName, TileCode* cells, std::string* error,
-                  int flatten)
+                  int flatten, std::vector<std::string>* notes)
 {
     Where at = {path, error};
     TiledMap map;
@@ -120,6 +120,8 @@ int readTiledText(std::string& text, const char* path, const char* layerName, Ti
         return at.fail(std::string("no tile layer is named \"") + layerName + "\"");
     if (!map.found)
         map.chosen.assign(MAP_CELLS, 0);   // every layer is empty
+    if (notes)
+        *notes = map.notes;
     return cellsOf(at, map, map.chosen, cells);
 }
 
@@ -132,13 +134,14 @@ std::string tiledCellName(int x, int y)
 }
 
 int readTiledMap(const std::string& text, const char* path, const char* layerName, TileCode* cells,
-                 std::string* error, int flatten)
+                 std::string* error, int flatten, std::vector<std::string>* notes)
 {
     std::string copy = text;
-    return readTiledText(copy, path, layerName, cells, error, flatten);
+    return readTiledText(copy, path, layerName, cells, error, flatten, notes);
 }
 
-int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error, int flatten)
+int importTiledMap(const char* path, const char* layerName, TileCode* cells, std::string* error, int flatten,
+                   std::vector<std::string>* notes)
 {
     std::string text;
     std::string why = readInputFile(path, MAX_MAP_BYTES, &text);
@@ -146,5 +149,5 @@ int importTiledMap(const char* path, const char* layerName, TileCode* cells, std
         *error = std::string(path) + ": cannot read the map: " + why;
         return 0;
     }
-    return readTiledText(text, path, layerName, cells, error, flatten);
+    return readTiledText(text, path, layerName, cells, error, flatten, notes);
 }

@@ -268,7 +268,8 @@ int importCommand(int argc, char** argv)
     }
     std::vector<TileCode> read(MAP_CELLS);
     std::string error;
-    if (!importTiledMap(o.in, o.layer, read.data(), &error, o.flatten)) {
+    std::vector<std::string> warnings;
+    if (!importTiledMap(o.in, o.layer, read.data(), &error, o.flatten, &warnings)) {
         std::fprintf(stderr, "vale6-map: %s\n", error.c_str());
         return 1;
     }
@@ -299,7 +300,6 @@ int importCommand(int argc, char** argv)
     releaseMap();
     newMap();
     std::memcpy(mapTiles, read.data(), MAP_CELLS);
-    std::vector<std::string> warnings;
     long first, changed = 0;
     if (o.fitShores || o.refitShores) {
         if (o.fitShores)

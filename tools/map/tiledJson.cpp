@@ -285,6 +285,9 @@ bool readJsonLayers(const Where& at, TiledMap* map, const json& layers, int dept
         }
         if (type == "tilelayer" && !readJsonLayer(at, map, node, visible))
             return false;
+        if (type == "objectgroup" && node.value("name", "") == TILED_PLACES_LAYER)
+            for (const json& object : listOf(node, "objects"))
+                offerPlacePoint(map, object.value("name", ""), object.value("x", 0.0), object.value("y", 0.0));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "tiledRead.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 
 namespace tiledRead {
@@ -120,6 +121,24 @@ bool offerLayer(const Where& at, TiledMap* map, const std::string& name, int vis
         map->found = 1;
     }
     return true;
+}
+
+void offerPlacePoint(TiledMap* map, const std::string& name, double px, double py)
+{
+    const FixedPlace* place = nullptr;
+    for (const FixedPlace& p : fixedPlaces)
+        if (name == p.name)
+            place = &p;
+    std::string point = "the point " + quoted(name.c_str()) + " of the layer \"" + TILED_PLACES_LAYER + "\"";
+    if (!place) {
+        map->notes.push_back(point + " names none of the game's places; a point changes nothing in the game");
+        return;
+    }
+    long tx = (long)std::floor(px / TILED_TILE_PIXELS), ty = (long)std::floor(py / TILED_TILE_PIXELS);
+    if (tx != place->x || ty != MAP_SIDE - 1 - place->y)
+        map->notes.push_back(point + " stands at " + tiledCellName((int)tx, (int)(MAP_SIDE - 1 - ty)) +
+                             ", but the game keeps " + name + " at " + tiledCellName(place->x, place->y) +
+                             "; moving a point changes nothing in the game");
 }
 
 bool checkChunk(const Where& at, TiledMap* map, long x, long y, long w, long h)

@@ -127,6 +127,7 @@ struct TiledMap {
     int found = 0;
     std::vector<uint32_t> scratch;     // the layer being read
     std::vector<uint8_t> coveredBy;    // infinite maps: the data layer whose chunk covers each cell
+    std::vector<std::string> notes;    // what the author is warned of
 };
 
 // Makes scratch an empty layer for a layer that holds data: the one costly
@@ -135,6 +136,11 @@ bool startLayerData(const Where& at, TiledMap* map);
 // Takes the layer just read (in scratch when hasData) as the one to use, or
 // merges it when the visible layers are flattened.
 bool offerLayer(const Where& at, TiledMap* map, const std::string& name, int visible, int hasData);
+// A point of the "fixed places" layer, at pixel (px, py) from the map's top
+// left corner: a note when it names no fixed place or stands elsewhere than
+// the game keeps that place, since the game's places do not move.
+void offerPlacePoint(TiledMap* map, const std::string& name, double px, double py);
+
 // A chunk's place and size, before its data is read; then its gids put in.
 bool checkChunk(const Where& at, TiledMap* map, long x, long y, long w, long h);
 bool placeChunk(const Where& at, TiledMap* map, long x0, long y0, long w, long h, const std::vector<uint32_t>& gids);

@@ -214,6 +214,11 @@ bool readTmxLayers(const Where& at, TiledMap* map, pugi::xml_node parent, int de
         }
         if (std::strcmp(node.name(), "layer") == 0 && !readTmxLayer(at, map, node, visible))
             return false;
+        if (std::strcmp(node.name(), "objectgroup") == 0 &&
+            std::strcmp(node.attribute("name").value(), TILED_PLACES_LAYER) == 0)
+            for (pugi::xml_node object : node.children("object"))
+                offerPlacePoint(map, object.attribute("name").value(), object.attribute("x").as_double(),
+                                object.attribute("y").as_double());
     }
     return true;
 }
