@@ -24,6 +24,11 @@ var STORE_VERSION = 21;
 var STORE_NAME = 'FILE_DATA';
 var WORLD_RECORD = '/world/mymap.map';
 var SET_ASIDE_PREFIX = '/world/set-aside/';
+var UNFINISHED_PREFIX = '/world/unfinished/';
+// This tab, among the tabs that save the world.
+var TAB = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+var UNFINISHED_RECORD = UNFINISHED_PREFIX + TAB;
+var UNFINISHED_NEXT = UNFINISHED_RECORD + '-next';   // a save behind the one under way
 var REGULAR_FILE_MODE = 33206;   // 0100666
 var FILE_TYPE_BITS = 61440;      // 0170000
 var FOLDER_TYPE = 16384;         // 0040000
@@ -36,6 +41,7 @@ var storage = {
   loaded: null,       // the bytes the page starts the game with
   baseline: null,     // the world as last loaded, stored or opened
   saving: false,      // a save is being written or waits for an answer
+  writing: null,      // the revision that save writes
   again: null,        // the path of a save that came meanwhile
   persistAsked: false
 };
@@ -151,7 +157,7 @@ Module.preRun.push(function () {
                  'the shipped world plays. Download map keeps your edits.');
       return start();
     }
-    readWorldRecord(db, function (error, record) {
+    loadWorldRecord(db, function (error, record) {
       if (error) {
         tellPlayer('The world kept in this browser could not be read (' + storageReason(error) + '); ' +
                    'the shipped world plays.');
@@ -176,6 +182,58 @@ Module.preRun.push(function () {
     });
   });
 });
+
+// The world's record, once the saves that tabs left unfinished when they
+// closed are finished: one whose world was the stored one becomes the stored
+// world; one that another save overtook is set aside. Should that fail, the
+// record as it is.
+function loadWorldRecord(db, done) {
+  var transaction;
+  try {
+    transaction = db.transaction(STORE_NAME, 'readwrite');
+  } catch (e) {
+    return done(e);
+  }
+  var store = transaction.objectStore(STORE_NAME);
+  var world, overtaken = 0;
+  var get = store.get(WORLD_RECORD);
+  get.onsuccess = function () {
+    world = get.result;
+    var unfinished = [];
+    var cursor = store.openCursor(IDBKeyRange.bound(UNFINISHED_PREFIX, UNFINISHED_PREFIX + '\uffff'));
+    cursor.onsuccess = function () {
+      var c = cursor.result;
+      if (c) {
+        unfinished.push({ name: c.primaryKey, record: c.value });
+        return c.continue();
+      }
+      unfinished.sort(function (a, b) { return savedAt(a.record) - savedAt(b.record); });
+      unfinished.forEach(function (save, k) {
+        var base = world ? revisionOf(world) : -1;
+        if (recordProblem(save.record)) {
+          // Nothing of a world to keep.
+        } else if (save.record.base === base) {
+          world = storedRecord(save.record);
+          store.put(world, WORLD_RECORD);
+        } else {
+          store.put(save.record, SET_ASIDE_PREFIX + new Date().toISOString() + '-' + k);
+          overtaken += 1;
+        }
+        store.delete(save.name);
+      });
+    };
+  };
+  transaction.oncomplete = function () {
+    if (overtaken)
+      tellPlayer('A save of a tab that closed while it was being written came after another tab\'s save; ' +
+                 'it was set aside, and the world of the later save plays.');
+    done(null, world);
+  };
+  transaction.onabort = function () { readWorldRecord(db, done); };
+}
+function savedAt(record) {
+  return record.timestamp instanceof Date ? record.timestamp.getTime() : 0;
+}
 
 function readWorldRecord(db, done) {
   try {
@@ -238,15 +296,22 @@ function worldEdited() {
 Module.keepWorld = function (path) {
   if (storage.saving) {
     storage.again = path;
+    // Written at once all the same, as the save after the one under way, so
+    // that closing the tab now does not lose it.
+    writeUnfinished(unfinishedRecord(FS.readFile(WORLD_FILE), storage.writing));
     return;
   }
   storage.saving = true;
   writeWorld(path, FS.readFile(WORLD_FILE), false);
 };
 
-// One transaction reads the stored record and writes the new one; when the
-// record read shows a save this tab does not know of, the transaction is
-// undone before it ends and the player is asked.
+// A save is written in two steps. The first, in the very key press, writes
+// the new world under this tab's own name for unfinished saves and commits
+// at once, so that it lands even when the tab closes right after. The second
+// reads the stored world and replaces it, unless the record read shows a
+// save this tab does not know of: then it is undone before it ends, and the
+// player is asked. A tab that closed between the two leaves its unfinished
+// save, which the next page to start finishes (finishUnfinishedSaves).
 function writeWorld(path, bytes, reopened) {
   openStore(function (error, db) {
     if (error) return saveEnded(path, bytes, error);
@@ -259,27 +324,27 @@ function writeWorld(path, bytes, reopened) {
       if (!reopened) return writeWorld(path, bytes, true);
       return saveEnded(path, bytes, e);
     }
-    var store = transaction.objectStore(STORE_NAME);
-    var revision = Math.max(storage.revision || 0, 0) + 1;
+    var record = unfinishedRecord(bytes, storage.revision);
+    storage.writing = record.revision;
     var other = null, ended = false;
     function end(error) {
       if (ended) return;
       ended = true;
-      if (other) return askToReplace(path, bytes, other);
-      if (!error) storage.revision = revision;
-      saveEnded(path, bytes, error);
+      if (error) return saveEnded(path, bytes, error);
+      if (!other) return replaceWorld(db, path, record);
+      forgetUnfinished(db);
+      askToReplace(path, bytes, other);
     }
     try {
+      var store = transaction.objectStore(STORE_NAME);
       var current = store.get(WORLD_RECORD);
       current.onsuccess = function () {
-        var record = current.result;
-        if (record && revisionOf(record) !== storage.revision) {
-          other = record;
-          transaction.abort();
-        }
+        if (savedElsewhere(current.result, record)) other = current.result;
       };
-      store.put({ timestamp: new Date(), mode: REGULAR_FILE_MODE, contents: bytes, revision: revision },
-                WORLD_RECORD);
+      store.put(record, UNFINISHED_RECORD);
+      // This save takes the place of the one written while it waited.
+      if (storage.again === null) store.delete(UNFINISHED_NEXT);
+      if (transaction.commit) transaction.commit();
     } catch (e) {
       try { transaction.abort(); } catch (ignored) { /* ended already */ }
       return end(e);
@@ -287,6 +352,107 @@ function writeWorld(path, bytes, reopened) {
     transaction.oncomplete = function () { end(null); };
     transaction.onabort = function () { end(transaction.error || { name: 'AbortError' }); };
   });
+}
+
+// A save of bytes over the stored world of revision base (-1: none).
+function unfinishedRecord(bytes, base) {
+  return { timestamp: new Date(), mode: REGULAR_FILE_MODE, contents: bytes,
+           revision: Math.max(base || 0, 0) + 1, base: base, tab: TAB };
+}
+function writeUnfinished(record) {
+  if (!storage.connection) return;
+  try {
+    var transaction = storage.connection.transaction(STORE_NAME, 'readwrite');
+    transaction.objectStore(STORE_NAME).put(record, UNFINISHED_NEXT);
+    if (transaction.commit) transaction.commit();
+  } catch (e) {
+    // The save itself, once its turn comes, says what went wrong.
+  }
+}
+
+// Whether the stored record holds a save this tab does not know of; a page
+// that started meanwhile may have finished this very save.
+function savedElsewhere(stored, record) {
+  if (!stored) return false;
+  var mine = stored.tab === TAB && revisionOf(stored) === record.revision;
+  return !mine && revisionOf(stored) !== storage.revision;
+}
+
+// The second step, committed at once as well. Should another tab have
+// saved in the moment between the two steps, its world was replaced: the
+// player chooses which of the two stays.
+function replaceWorld(db, path, record) {
+  var transaction;
+  try {
+    transaction = db.transaction(STORE_NAME, 'readwrite');
+  } catch (e) {
+    return saveEnded(path, record.contents, e);
+  }
+  var store = transaction.objectStore(STORE_NAME);
+  var replaced = null, ended = false;
+  function end(error) {
+    if (ended) return;
+    ended = true;
+    if (error) forgetUnfinished(db);
+    if (!error) storage.revision = record.revision;
+    if (!error && replaced) return askToPutBack(path, record, replaced);
+    saveEnded(path, record.contents, error);
+  }
+  try {
+    var current = store.get(WORLD_RECORD);
+    current.onsuccess = function () {
+      if (savedElsewhere(current.result, record)) replaced = current.result;
+    };
+    store.put(storedRecord(record), WORLD_RECORD);
+    store.delete(UNFINISHED_RECORD);
+    // The save behind this one, if any, stays until it is made itself.
+    if (storage.again === null) store.delete(UNFINISHED_NEXT);
+    if (transaction.commit) transaction.commit();
+  } catch (e) {
+    try { transaction.abort(); } catch (ignored) { /* ended already */ }
+    return end(e);
+  }
+  transaction.oncomplete = function () { end(null); };
+  transaction.onabort = function () { end(transaction.error || { name: 'AbortError' }); };
+}
+
+function askToPutBack(path, record, replaced) {
+  Module.ask('Another tab saved its world in this browser at the same moment, and this tab\'s save ' +
+             'replaced it. Keep this tab\'s world?', 'Keep this world', 'Put the other world back')
+    .then(function (keep) {
+      if (keep) return saveEnded(path, record.contents, null);
+      var back = storedRecord(replaced);
+      back.revision = record.revision + 1;
+      openStore(function (error, db) {
+        var transaction;
+        try {
+          if (error) throw error;
+          transaction = db.transaction(STORE_NAME, 'readwrite');
+          transaction.objectStore(STORE_NAME).put(back, WORLD_RECORD);
+        } catch (e) {
+          return saveEnded(path, record.contents, e);
+        }
+        transaction.oncomplete = function () {
+          storage.revision = back.revision;
+          saveEnded(path, record.contents, { reason: 'the world another tab saved is back; reload to play it' });
+        };
+        transaction.onabort = function () { saveEnded(path, record.contents, transaction.error); };
+      });
+    });
+}
+
+// The world's record as it is stored, from an unfinished save's.
+function storedRecord(record) {
+  return { timestamp: record.timestamp, mode: record.mode, contents: record.contents,
+           revision: record.revision, tab: record.tab };
+}
+
+function forgetUnfinished(db) {
+  try {
+    db.transaction(STORE_NAME, 'readwrite').objectStore(STORE_NAME).delete(UNFINISHED_RECORD);
+  } catch (e) {
+    // The next page that starts sets it aside.
+  }
 }
 
 function askToReplace(path, bytes, other) {

@@ -61,6 +61,7 @@ async function open(context, name, { prepare = null, game = true } = {}) {
   const page = await openPage(context);
   pages.push(page);
   if (prepare) await prepare(page);
+  await page.bringToFront();
   await page.goto(server.url + name);
   if (game) await waitForFrames(page, 1);
   return page;
@@ -95,7 +96,7 @@ function records(page) {
           return resolve(out);
         }
         const v = c.value;
-        out[c.key] = {
+        out[c.key] = { base: v.base,
           contents: ArrayBuffer.isView(v.contents) ? Array.from(v.contents) : typeof v.contents,
           timestamp: v.timestamp instanceof Date ? 'date' : typeof v.timestamp,
           mode: v.mode, revision: v.revision,
@@ -117,8 +118,9 @@ function putRecords(page, list) {
     request.onsuccess = () => {
       const db = request.result;
       const transaction = db.transaction('FILE_DATA', 'readwrite');
-      for (const { name, contents, timestamp, mode, revision } of list) {
+      for (const { name, contents, timestamp, mode, revision, base } of list) {
         const record = { timestamp: timestamp === 'date' ? new Date() : timestamp, mode };
+        if (base !== undefined) record.base = base;
         if (contents) record.contents = new Uint8Array(contents[0]).fill(contents[1]);
         if (revision !== undefined) record.revision = revision;
         transaction.objectStore('FILE_DATA').put(record, name);
@@ -374,6 +376,46 @@ test('a tab asks before it closes while a save is written, and a save right befo
   await holder.evaluate(() => { window.released = true; });
   await eventually(async () => (await records(holder))[WORLD]?.contents[cellIndex(3, 10)] === 0, 'the save');
 
+  // Closed at once after two saves in a row: the tab holds its closing
+  // while they are written (the player waits with the question open), and
+  // the next page to start plays both.
+  await paint(editor, 5, 3);
+  await editor.keyboard.press('S');
+  await paint(editor, 6, 3);
+  await editor.keyboard.press('S');
+  const both = (world) => world && world.contents[cellIndex(5, 3)] === 0 && world.contents[cellIndex(6, 3)] === 0;
+  editor.on('dialog', async (dialog) => {
+    await eventually(async () => Object.values(await records(holder)).some(both), 'the saves while the tab asks');
+    await dialog.accept();
+  });
+  await editor.close({ runBeforeUnload: true });
+  await eventually(() => editor.isClosed(), 'the tab closed');
+  const next = await open(context, 'editor.html');
+  const stored = await records(next);
+  assert.ok(both(stored[WORLD]), 'both saves are in the stored world');
+  assert.deepEqual(Object.keys(stored), [WORLD], 'and nothing of it is left unfinished');
+
+});
+
+test('a save that a closing tab left unfinished is finished by the next page, or set aside when overtaken', async () => {
+  const cases = [
+    // the revision of the world the unfinished save replaces, the world that plays (its one code)
+    { base: 3, plays: 13, stored: 4, setAside: 0 },
+    { base: 2, plays: 12, stored: 3, setAside: 1, line: /came after another tab's save; it was set aside/ },
+  ];
+  for (const c of cases) {
+    const context = await freshContext();
+    const seed = await plainPage(context);
+    await putRecords(seed, [wholeWorld, { name: '/world/unfinished/gone', contents: [MAP_BYTES, 13], timestamp: 'date',
+                                         mode: 33206, revision: c.base + 1, base: c.base }]);
+    const editor = await open(context, 'editor.html');
+    if (c.line) await waitForLine(editor, c.line, 'the set-aside line');
+    assert.equal(await mapDigest(editor), await digestOf(editor, Buffer.alloc(MAP_BYTES, c.plays)), `base ${c.base}`);
+    const stored = await records(editor);
+    assert.equal(stored[WORLD].revision, c.stored);
+    assert.equal(Object.keys(stored).filter((n) => n.startsWith('/world/set-aside/')).length, c.setAside);
+    assert.equal(Object.keys(stored).filter((n) => n.startsWith('/world/unfinished/')).length, 0);
+  }
 });
 
 test('the page asks the browser to keep its storage, once, at the first save', async () => {
