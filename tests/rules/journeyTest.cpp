@@ -212,9 +212,9 @@ TEST(JourneyFile, RefusesWhatTheGameCouldNeverHaveWritten)
              return text;
          }(), ""},
     };
-    for (const std::string& field : {"day", "time", "place", "hit-points", "gold", "attack", "defense",
-                                     "dragons-slain", "town-menu", "shop-menu", "fight", "fight-choice",
-                                     "defending"})
+    for (const char* field : {"day", "time", "place", "hit-points", "gold", "attack", "defense",
+                             "dragons-slain", "town-menu", "shop-menu", "fight", "fight-choice",
+                             "defending"})
         cases.push_back({std::string("no ") + field + " line", without(field),
                          std::string("it has no ") + field + " line"});
     for (const Case& c : cases) {
