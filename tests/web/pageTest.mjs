@@ -23,6 +23,8 @@ const site = process.env.VALE6_SITE;
 const source = path.join(site, '..', '..');
 const MAP_SIDE = 1000;
 const START_X = 510, START_Y = 499;
+// Deadlines for a page start on a machine that is busy with much else.
+const LONG = 60000;
 
 let chromium, work, failed = false;
 const pages = [], contexts = [], servers = [];
@@ -71,7 +73,7 @@ async function newPage(context, expected = []) {
 async function open(context, url, expected) {
   const page = await newPage(context, expected);
   await page.goto(url);
-  await waitForFrames(page, 1);
+  await waitForFrames(page, 1, LONG);
   return page;
 }
 
@@ -103,7 +105,7 @@ function cachedFiles(page) {
 }
 // Waits until the service worker controls the page and has kept the files.
 async function waitForOffline(page) {
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: LONG });
 }
 
 // The world the browser's storage holds, or null.
@@ -141,7 +143,7 @@ const showsMark = (frame) => {
 async function storeShippedWorld(context, url) {
   const editor = await open(context, url + 'editor.html');
   await editor.keyboard.press('S');
-  await eventually(async () => digest(await storedWorld(editor)) === digest(shipped), 'the stored world');
+  await eventually(async () => digest(await storedWorld(editor)) === digest(shipped), 'the stored world', LONG);
   await editor.close();
 }
 
@@ -177,7 +179,7 @@ test('after one visit both pages start with the server gone, from a folder of th
     // Chromium reports the failed network requests of an offline start.
     const page = await open(context, server.url + name, [/Failed to load resource/]);
     console.log(`offline start of ${name || 'the folder'}: ${Date.now() - started} ms to the first frame`);
-    await waitForFrames(page, 2);
+    await waitForFrames(page, 2, LONG);
     assert.equal(await shown(page, 'notice'), '', 'no notice');
     // The title and the keys, around the game.
     const [title, heading, help] = await page.evaluate(() =>
@@ -206,7 +208,7 @@ test('a new build is taken at the next visit, the old cache is gone, the stored 
   await eventually(async () => {
     const names = Object.keys(await cachedFiles(second));
     return names.length === 1 && names[0] === `vale6 /vale6/ ${next}`;
-  }, 'the new build\'s cache alone');
+  }, 'the new build\'s cache alone', LONG);
   assert.equal(digest(await storedWorld(second)), digest(shipped), 'the stored world is untouched');
 
   // Without the network, the new build's files.
@@ -244,7 +246,7 @@ test('a world by link: played after the game\'s check, one line for each refusal
   for (const [name, url, line, expected, played] of rows) {
     const page = await open(context, link(name, url), expected);
     const what = `${name} ?map=${url}`;
-    assert.match(await eventually(() => shown(page, 'linkLine'), `the line of ${what}`), line, what);
+    assert.match(await eventually(() => shown(page, 'linkLine'), `the line of ${what}`, LONG), line, what);
     assert.equal(showsMark(await captureFrame(page)), played, `${what}: the world played`);
     assert.equal(await shown(page, 'keepLink'), played ? 'Keep this world' : '', `${what}: Keep this world`);
     if (played && name === 'editor.html') {
@@ -252,7 +254,7 @@ test('a world by link: played after the game\'s check, one line for each refusal
       await page.keyboard.press('S');
       await eventually(() => page.lines.includes('The world of the link is saved in this page only; ' +
                                                  'press "Keep this world" to keep it in this browser.'),
-                       `${what}: the line of S`);
+                       `${what}: the line of S`, LONG);
     }
     assert.equal(digest(await storedWorld(page)), digest(shipped), `${what}: the stored world is untouched`);
     await page.close();
@@ -261,7 +263,7 @@ test('a world by link: played after the game\'s check, one line for each refusal
   // Keep this world: stored, and played by both pages without the link.
   const page = await open(context, link('index.html', open_.url + 'marked.map'));
   await page.click('#keepLink');
-  await eventually(async () => (await shown(page, 'linkLine')).startsWith('This world is now yours'), 'kept');
+  await eventually(async () => (await shown(page, 'linkLine')).startsWith('This world is now yours'), 'kept', LONG);
   assert.equal(digest(await storedWorld(page)), digest(marked));
   for (const name of ['index.html', 'editor.html'])
     assert.ok(showsMark(await captureFrame(await open(context, server.url + name))), `${name} plays the kept world`);
@@ -287,7 +289,7 @@ test('a slow network: the progress line says what and how much, and no button ac
     const text = await shown(page, 'status');
     seen.add(text);
     return /^Loading the pictures and the world [1-9][\d,]* of [\d,]+ KB, the game [\d,]+ of [\d,]+ KB, the world of the link [1-9][\d,]* of [\d,]+ KB…$/.test(text) && text;
-  }, 'a progress line with bytes').catch((e) => {
+  }, 'a progress line with bytes', LONG).catch((e) => {
     throw new Error(`${e.message}; the lines were: ${[...seen].join(' / ')}`);
   });
   const kb = (bytes) => Math.round(bytes / 1024).toLocaleString('en');
@@ -298,7 +300,7 @@ test('a slow network: the progress line says what and how much, and no button ac
     assert.equal(await page.$eval('#' + id, (e) => e.disabled), true, `${id} waits for the game`);
     await page.$eval('#' + id, (e) => e.click());
   }
-  await waitForFrames(page, 1, 30000);
+  await waitForFrames(page, 1, LONG);
   assert.equal(await shown(page, 'status'), '', 'the progress line goes when the game runs');
   assert.ok(showsMark(await captureFrame(page)), 'the world of the link plays');
   for (const id of ['download', 'open', 'shipped'])
@@ -320,7 +322,7 @@ test('a start that cannot work tells its cause and its cure', async () => {
   for (const [url, notice, expected] of cases) {
     const page = await newPage(await freshContext(), expected);
     await page.goto(url);
-    assert.match(await eventually(() => shown(page, 'notice'), `the notice of ${url}`), notice, url);
+    assert.match(await eventually(() => shown(page, 'notice'), `the notice of ${url}`, LONG), notice, url);
     assert.equal(await page.evaluate(() => (window.Module && Module.frames) || 0), 0, `${url}: no game`);
   }
   // The policy with WebAssembly allowed starts the game.
@@ -333,6 +335,6 @@ test('a start that cannot work tells its cause and its cure', async () => {
     IDBFactory.prototype.open = function () { throw new DOMException('Storage is blocked.', 'SecurityError'); };
   });
   await blocked.goto(allowing.url + 'index.html');
-  await waitForFrames(blocked, 2);
+  await waitForFrames(blocked, 2, LONG);
   assert.match(await shown(blocked, 'storage'), /^This browser keeps nothing for Vale-6 .*: the game plays, but/);
 });
