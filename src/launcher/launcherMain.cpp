@@ -28,7 +28,7 @@ static void printUsage(std::FILE* to)
 {
     std::fprintf(to,
                  "Usage: %s [--help] [--version] [-display DISPLAY] [-geometry +X+Y] [-iconic] [-sync] [-gldebug] "
-                 "[-direct | -indirect] [--new-game]\n",
+                 "[-direct | -indirect] [--new-game] [--scale N | --scale auto] [--fullscreen]\n",
                  VALE6_PROGRAM);
 }
 
@@ -60,9 +60,14 @@ static void printHelp()
                 "  --version            show the version\n"
                 "  --new-game           start a new journey; the last one is kept until the\n"
                 "                       new one is first saved\n"
+                "  --scale N            a window of N times 640 x 480 (1 to 16); the picture\n"
+                "                       fits any window size at whole multiples, centred\n"
+                "  --scale auto         the largest whole multiple that fits the screen (the\n"
+                "                       default)\n"
+                "  --fullscreen         the whole screen\n"
                 "The window system's options:\n"
                 "  -display DISPLAY     the X display to open\n"
-                "  -geometry +X+Y       where the window goes; its size stays 640 x 480\n"
+                "  -geometry +X+Y       where the window goes\n"
                 "  -iconic              start with the window minimised\n"
                 "  -sync                X requests one at a time (to find X errors)\n"
                 "  -gldebug             report OpenGL errors after each frame\n"
@@ -78,6 +83,8 @@ static const struct {
 } windowSystemOptions[] = {
     {"-display", 1}, {"-geometry", 1}, {"-direct", 0}, {"-indirect", 0},
     {"-iconic", 0},  {"-gldebug", 0},  {"-sync", 0},
+    // The game's own: the window's size, checked by the game.
+    {"--scale", 1},  {"--fullscreen", 0},
 };
 
 // What the command line asks for: run the game, or stop at once with this
@@ -160,6 +167,9 @@ int main(int argc, char** argv)
     if (opened >= 0)
         close(opened);
 
+    // The picture fitted to the screen, unless the player's own --scale,
+    // which comes later, says otherwise.
+    char scale[] = "--scale", automatic[] = "auto";
     std::vector<char*> arguments(argv, argv + argc + 1);
     arguments[0] = &program[0];
     // The journey lives beside the player's world; the shipped world's
@@ -167,6 +177,7 @@ int main(int argc, char** argv)
     static char keepJourney[] = "--journey";
     if (state == FOLDER_READY)
         arguments.insert(arguments.begin() + 1, keepJourney);
+    arguments.insert(arguments.begin() + 1, {scale, automatic});
     execv(program.c_str(), arguments.data());
     return fail("cannot start " + program + ": " + std::strerror(errno));
 }

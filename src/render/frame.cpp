@@ -81,6 +81,7 @@ void onDisplay()
     // A signal that asks the game to end is acted on here, between frames,
     // where ending is as orderly as the quit key.
     endOnRequest();
+    beginPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     advanceClock();
 
@@ -169,5 +170,6 @@ void onDisplay()
         drawText(TEXT_FONT_8_BY_13, text);
     }
 
+    showPicture();
     showFrame();
 }

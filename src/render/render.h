@@ -80,3 +80,18 @@ void setFixedDrawingState();
 
 // The display and idle callback: advances the clock and draws one frame.
 void onDisplay();
+
+//------------------------------------------------------------------------------
+// picture.cpp (desktop) or pictureWeb.cpp (browser) — the fitted picture
+//------------------------------------------------------------------------------
+
+// Makes the offscreen frame the fitted picture is drawn into; needs the
+// window's graphics context. 0 when the graphics library cannot copy frames
+// (the window then stretches the frame, as without the fitted picture).
+int makePictureTarget();
+
+// Around every frame, while fittedPicture is on and the target exists: the
+// frame is drawn into the target, then shown in the window at the box of
+// fitPicture (shell/screen.h) on black. Without them nothing changes.
+void beginPicture();
+void showPicture();

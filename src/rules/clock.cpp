@@ -27,3 +27,17 @@ void advanceClock()
     game.hour -= 24;
     game.day += 1;
 }
+
+int nextMinuteDueMs()
+{
+    if (game.secondAccumulator >= 1.0f)
+        return game.lastTickMs;
+    // The first whole millisecond that the frame's own sum, stored in single
+    // precision, lifts to 1.0: near the estimate, checked by that same sum.
+    int wait = (int)((1.0 - game.secondAccumulator) * 1000.0);
+    while (wait > 0 && (float)(game.secondAccumulator + (wait - 1) * 0.001) >= 1.0f)
+        --wait;
+    while ((float)(game.secondAccumulator + wait * 0.001) < 1.0f)
+        ++wait;
+    return (int)((unsigned)game.lastTickMs + (unsigned)wait);
+}

@@ -15,6 +15,12 @@
 // one game minute, carrying into the hour and the day.
 void advanceClock();
 
+// The elapsed-time reading at which the next frame would add a minute: now
+// (the last reading) while a surplus waits in the accumulator, otherwise the
+// first millisecond at which the accumulator reaches a whole second. A game
+// that draws only when something changes draws its next frame then.
+int nextMinuteDueMs();
+
 //------------------------------------------------------------------------------
 // input.cpp — the keyboard callbacks
 //------------------------------------------------------------------------------
@@ -41,6 +47,30 @@ enum { SHOP_EXIT = 0, SHOP_TOP_LINE = 7, SHOP_LINE_COUNT = SHOP_TOP_LINE + 1 };
 
 extern const char* const combatMenuLines[COMBAT_TOP_LINE + 1];   // "Defend", "Attack"
 extern const char* const townMenuLines[TOWN_TOP_LINE + 1];       // "Exit", "Buy", "Rest"
+
+//------------------------------------------------------------------------------
+// gamepad.cpp — a gamepad as the keys it stands for
+//------------------------------------------------------------------------------
+
+// How the pad is read: the stick (or a d-pad that the pad reports on the
+// stick's axes) pushed past half way holds an arrow key, which repeats as a
+// held key does; button 0 is Enter, once per press; buttons 6 and 7 (Back
+// and Start) held together for a second quit, as 'q' does.
+enum {
+    PAD_AXIS_PUSHED = 500,      // of the window system's 1000
+    PAD_REPEAT_DELAY_MS = 400,  // from the first step to the first repeat
+    PAD_REPEAT_MS = 150,        // between repeats
+    PAD_ENTER_BUTTON = 0,
+    PAD_QUIT_BUTTONS = (1 << 6) | (1 << 7),
+    PAD_QUIT_HOLD_MS = 1000,
+};
+
+// One reading of the pad: the buttons held (bit n for button n) and the
+// stick's axes from -1000 to 1000, y negative upwards, as the window system
+// polls them. Hands the keys that the reading stands for to onKey and
+// onSpecialKey; the arrows only while the game is not over, when the
+// keyboard's arrows are withdrawn too. Returns 1 if it handed on any key.
+int readGamepad(unsigned int buttons, int x, int y);
 
 //------------------------------------------------------------------------------
 // overland.cpp

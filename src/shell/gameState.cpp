@@ -73,6 +73,16 @@ static GameState makeStartValues()
     std::strcpy(s.messageLines[2], "'Q' to Quit");
 
     // Textures: all 0 (none) until start-up loads them.
+
+    // The window is the game's own until an option asks for a fitted picture.
+    s.fittedPicture = 0;
+    s.shownWidth = s.windowWidth;
+    s.shownHeight = s.windowHeight;
+
+    s.padKey = 0;
+    s.padRepeatMs = 0;
+    s.padButtons = 0;
+    s.padQuitSinceMs = -1;
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <GL/glut.h>
 
 void (*registeredFrame)() = nullptr;
+WindowCallbacks registeredCallbacks = {};
 
 int elapsedSinceStart()
 {
@@ -27,6 +28,7 @@ void openWindow(int width, int height, const char* title)
 void registerCallbacks(const WindowCallbacks& callbacks)
 {
     registeredFrame = callbacks.frame;
+    registeredCallbacks = callbacks;
     glutDisplayFunc(callbacks.frame);
     glutIdleFunc(callbacks.frame);
     glutKeyboardFunc(callbacks.key);

@@ -11,3 +11,8 @@ void unregisterArrowKeys();  // registers no special-key callback
 
 // The frame callback, for a main loop of the platform's own (the browser's).
 extern void (*registeredFrame)();
+
+// All the game's callbacks as registered, for the desktop's fitted picture,
+// which puts its own steps in front of them.
+struct WindowCallbacks;
+extern WindowCallbacks registeredCallbacks;

@@ -76,6 +76,32 @@ void runMainLoop();
 // Shows the frame just drawn: the back buffer becomes the window's picture.
 void showFrame();
 
+//------------------------------------------------------------------------------
+// The fitted picture and the resting game (--scale, --fullscreen; the
+// desktop's, the browser fits its canvas itself)
+//------------------------------------------------------------------------------
+
+// The window's size for the options, asked before the window is made: N
+// times the frame, or for "auto" the largest whole multiple that fits the
+// screen.
+struct ScreenOptions;
+void fittedWindowSize(const ScreenOptions& options, int* width, int* height);
+
+// What the resting main loop asks of the game: when the clock's next minute
+// is due (nextMinuteDueMs), and the gamepad's reading as keys (readGamepad,
+// 1 when it handed on a key).
+struct RestingGame {
+    int (*nextMinuteDueMs)();
+    int (*readGamepad)(unsigned int buttons, int x, int y);
+};
+
+// Once the window and its callbacks are in place: the callbacks behind
+// steps that map the pointer through the fitted box (fitPicture) and ask
+// for a frame; frames only when something changed, never more often than
+// the screen refreshes; the window's size kept in shownWidth and
+// shownHeight; the gamepad; the full screen if asked for.
+void startFittedPicture(const ScreenOptions& options, const RestingGame& game);
+
 // Codes the windowing library hands to the input callbacks. They are the
 // values GLUT uses (checked where the GLUT platform is built), named here so
 // that the rules and the editor need no GLUT header.

@@ -50,3 +50,12 @@ void runMainLoop()
 void showFrame()
 {
 }
+
+// No window, nothing to fit.
+void fittedWindowSize(const ScreenOptions&, int*, int*)
+{
+}
+
+void startFittedPicture(const ScreenOptions&, const RestingGame&)
+{
+}

@@ -60,6 +60,16 @@ void runMainLoop()
     emscripten_set_main_loop(registeredFrame, 0, 1);
 }
 
+// The page fits the canvas to the browser's window (site/); the game's
+// program takes no options there.
+void fittedWindowSize(const ScreenOptions&, int*, int*)
+{
+}
+
+void startFittedPicture(const ScreenOptions&, const RestingGame&)
+{
+}
+
 extern "C" {
 
 // "Open map…": the chosen file, written into the page's memory at path,

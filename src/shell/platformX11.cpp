@@ -6,6 +6,7 @@
 #include "render/imageDecoder.h"
 #include "shell/embeddedFiles.h"
 #include "shell/platform.h"
+#include "shell/platformX11.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -62,5 +63,60 @@ void describeWindow(const char* instance)
     if (!icon.empty())
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                         PropModeReplace, (const unsigned char*)icon.data(), (int)icon.size());
+    XFlush(display);
+}
+
+int screenRefreshHz()
+{
+    // GLX_OML_sync_control knows the rate of the screen the window is on;
+    // without it (a virtual server, some drivers) 60 is the common rate.
+    // Mesa answers from the video mode extension, and complains on the
+    // console where the server has none: ask only where it is there.
+    typedef Bool (*MscRate)(Display*, GLXDrawable, int32_t*, int32_t*);
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable window = glXGetCurrentDrawable();
+    int opcode = 0, event = 0, error = 0;
+    if (!display || !XQueryExtension(display, "XFree86-VidModeExtension", &opcode, &event, &error))
+        return 60;
+    MscRate rate = (MscRate)glXGetProcAddressARB((const GLubyte*)"glXGetMscRateOML");
+    int32_t numerator = 0, denominator = 0;
+    if (display && window && rate && rate(display, window, &numerator, &denominator) && denominator > 0) {
+        int hz = (int)((numerator + denominator / 2) / denominator);
+        if (hz >= 20 && hz <= 500)
+            return hz;
+    }
+    return 60;
+}
+
+int windowManagerRuns()
+{
+    // A window manager that follows the desktop conventions names a window
+    // of its own on the root window; without one nobody would act on a
+    // request for the full screen.
+    Display* display = glXGetCurrentDisplay();
+    if (!display)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int runs = XGetWindowProperty(display, DefaultRootWindow(display),
+                                  XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                                  &type, &format, &count, &after, &data) == Success &&
+               data && count == 1;
+    if (data)
+        XFree(data);
+    return runs;
+}
+
+void coverScreen()
+{
+    Display* display = glXGetCurrentDisplay();
+    Window window = (Window)glXGetCurrentDrawable();
+    if (!display || !window)
+        return;
+    int screen = DefaultScreen(display);
+    XMoveResizeWindow(display, window, 0, 0, (unsigned)DisplayWidth(display, screen),
+                      (unsigned)DisplayHeight(display, screen));
     XFlush(display);
 }

@@ -93,6 +93,18 @@ struct GameState {
     unsigned int playerTexture;
     unsigned int balloonTexture;   // loaded, never drawn
     unsigned int clockBackTexture; // loaded, never drawn
+
+    // The fitted picture (--scale, --fullscreen): set at start-up; the
+    // window's size is written by the window system's reshape.
+    int fittedPicture;           // 1 shows the frame at the largest fit, centred
+    int shownWidth;              // the window's pixels across
+    int shownHeight;             // the window's pixels down
+
+    // Gamepad: written by its callback only.
+    int padKey;                  // the special key the pad holds, 0 for none
+    int padRepeatMs;             // elapsed time of that key's next repeat
+    unsigned int padButtons;     // the buttons held at the poll before
+    int padQuitSinceMs;          // since when the quit buttons are held; -1
 };
 
 // The start values of a new game, and the running game.
@@ -141,15 +153,19 @@ double unitRandom();
 
 // Brings the whole game up, up to the main loop: the exit clean-up, the
 // windowing and image libraries, the seed, the window and its callbacks, the
-// images, the fixed drawing state and the map.
-void startUp(int* argc, char** argv);
+// images, the fixed drawing state and the map; and the fitted picture when
+// the options ask for it.
+struct ScreenOptions;
+void startUp(int* argc, char** argv, const ScreenOptions& options);
 
 // Loads every image into its field and the texture table; needs the
 // window's graphics context and the image library.
 void loadStartUpImages();
 
-// startUp, then the main loop; returns only if the windowing library's main
-// loop does.
+// Takes the fitted picture's options out of the command line (shell/screen.h;
+// a mistaken one ends the program with status 2 before anything starts),
+// then startUp and the main loop; returns only if the windowing library's
+// main loop does.
 int runGame(int argc, char** argv);
 
 // Registered with atexit: shuts the image library down and releases the map.

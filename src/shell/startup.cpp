@@ -11,6 +11,7 @@
 #include "render/render.h"
 #include "rules/rules.h"
 #include "shell/platform.h"
+#include "shell/screen.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -35,7 +36,12 @@ void loadStartUpImages()
         registerTileTexture(tile.image);
 }
 
-void startUp(int* argc, char** argv)
+static const char* programName()
+{
+    return buildEditMode ? "vale6-editor" : "vale6";
+}
+
+void startUp(int* argc, char** argv, const ScreenOptions& options)
 {
     std::atexit(onExit);
     catchEndSignals();
@@ -45,8 +51,12 @@ void startUp(int* argc, char** argv)
     imageLibraryReady = 1;
     seedRandom(gameSeed());
 
-    openWindow(game.windowWidth, game.windowHeight, "Vale-6");
-    describeWindow(buildEditMode ? "vale6-editor" : "vale6");
+    // The game's own window is 640 x 480; a fitted picture may ask for more.
+    int width = game.windowWidth, height = game.windowHeight;
+    if (options.fitted)
+        fittedWindowSize(options, &width, &height);
+    openWindow(width, height, "Vale-6");
+    describeWindow(programName());
     registerCallbacks({onDisplay, onKey, onSpecialKey, onPassiveMotion, onMotion, onMouse});
 
     loadStartUpImages();
@@ -56,11 +66,25 @@ void startUp(int* argc, char** argv)
     loadMap(mapFileName);
     // The journey needs the world: its place and its treasures are cells.
     resumeJourney();
+
+    if (options.fitted) {
+        game.fittedPicture = makePictureTarget();
+        if (!game.fittedPicture)
+            std::fprintf(stderr, "%s: the graphics driver cannot copy the picture; it is stretched to the window\n",
+                         programName());
+        startFittedPicture(options, {nextMinuteDueMs, readGamepad});
+    }
 }
 
 int runGame(int argc, char** argv)
 {
-    startUp(&argc, argv);
+    ScreenOptions options;
+    char problem[120];
+    if (!readScreenOptions(&argc, argv, &options, problem)) {
+        std::fprintf(stderr, "%s: %s\n", programName(), problem);
+        return 2;
+    }
+    startUp(&argc, argv, options);
     runMainLoop();
     return 0;
 }

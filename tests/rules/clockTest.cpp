@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // One frame that reads the given elapsed time.
 static void frameAt(int elapsedMs)
 {
@@ -98,4 +100,68 @@ TEST(Clock, TimeStandsStillBetweenFramesWhateverElseHappens)
     EXPECT_EQ(game.minute, 1);
     EXPECT_EQ(game.hour, 7);
     EXPECT_EQ(game.day, 1);
+}
+
+// A game that draws only when nextMinuteDueMs says keeps the clock of a game
+// that draws every millisecond: each minute comes at the same moment, through
+// the start-up's catch-up and over an hour's carry. (Sums of many small steps
+// round differently in single precision from few large ones, so a moment may
+// differ by a millisecond or two; it never drifts.)
+TEST(Clock, DrawingOnlyWhenTheMinuteIsDueKeepsTheSameClock)
+{
+    resetGame();
+    GameState everyMs = game, resting = game;
+    std::vector<int> everyMsMinutes, restingMinutes;   // when each minute came
+    int restingNextMs = 2500;   // the first frame after a slow start-up
+    int restingFrames = 0;
+    for (int now = 2500; now <= 75500; ++now) {
+        game = everyMs;
+        int before = game.minute;
+        frameAt(now);
+        if (game.minute != before)
+            everyMsMinutes.push_back(now);
+        everyMs = game;
+
+        game = resting;
+        if (now == restingNextMs) {
+            before = game.minute;
+            frameAt(now);
+            ++restingFrames;
+            if (game.minute != before)
+                restingMinutes.push_back(now);
+            restingNextMs = nextMinuteDueMs();
+            if (restingNextMs == now)
+                restingNextMs = now + 1;   // a surplus is worked off a frame later
+            ASSERT_GT(restingNextMs, now);
+        }
+        resting = game;
+    }
+    ASSERT_EQ(restingMinutes.size(), everyMsMinutes.size());
+    for (size_t k = 0; k < restingMinutes.size(); ++k)
+        EXPECT_NEAR(restingMinutes[k], everyMsMinutes[k], 2) << "minute " << k + 1;
+    EXPECT_EQ(resting.hour, 8);   // 75 minutes from 7:00, two of them the start-up's
+    EXPECT_EQ(resting.minute, 15);
+    EXPECT_EQ(restingFrames, (int)restingMinutes.size()) << "every frame of the resting game adds a minute";
+}
+
+TEST(Clock, TheNextMinuteIsDueWhenTheAccumulatorReachesASecond)
+{
+    const struct {
+        float accumulator;
+        int lastTickMs;
+        int dueMs;
+    } cases[] = {
+        {0.0f, 1000, 2000},
+        {0.5f, 1000, 1500},
+        {0.999f, 40, 41},
+        {1.0f, 700, 700},     // a surplus waits: the minute is due now
+        {3.25f, 700, 700},
+        {0.25f, 2147483000, (int)(2147483000u + 750u)},   // across the reading's wrap
+    };
+    for (const auto& c : cases) {
+        resetGame();
+        game.secondAccumulator = c.accumulator;
+        game.lastTickMs = c.lastTickMs;
+        EXPECT_EQ(nextMinuteDueMs(), c.dueMs) << c.accumulator;
+    }
 }

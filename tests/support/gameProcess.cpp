@@ -155,6 +155,12 @@ static Window findViewableWindow(Display* display, Window parent, const char* na
 bool startGame(GameProcess& game, const char* program, const std::string& folder, int timeoutMs,
                const std::vector<std::string>& arguments)
 {
+    return spawnGame(game, program, folder, arguments) && awaitWindow(game, timeoutMs);
+}
+
+bool spawnGame(GameProcess& game, const char* program, const std::string& folder,
+               const std::vector<std::string>& arguments)
+{
     std::vector<char*> argv = {const_cast<char*>(program)};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -195,9 +201,13 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
     game.pid = pid;
     game.outputFd = pipeFds[0];
     game.display = XOpenDisplay(nullptr);
+    return game.display != nullptr;
+}
+
+bool awaitWindow(GameProcess& game, int timeoutMs)
+{
     if (!game.display)
         return false;
-
     long deadline = nowMs() + timeoutMs;
     while (nowMs() < deadline && !game.window) {
         game.window = findViewableWindow(X(game), DefaultRootWindow(X(game)), "Vale-6", game.pid);
@@ -213,7 +223,13 @@ bool startGame(GameProcess& game, const char* program, const std::string& folder
     XMoveWindow(X(game), game.window, 0, 0);
     XSetErrorHandler(onXError);
     // The window is mapped before the first frame is drawn: wait until the
-    // main loop draws, in its new place.
+    // main loop draws, in its new place. A game that draws only when
+    // something changes may not draw at all while another window covers it:
+    // its test waits for what it needs itself.
+    if (game.framesPerInput == 0) {
+        XSync(X(game), False);
+        return true;
+    }
     return waitForFrames(game, 3, (int)std::max(1000L, deadline - nowMs()));
 }
 
@@ -253,7 +269,10 @@ bool waitForFrames(GameProcess& game, int count, int timeoutMs)
 // the event in; the third began after it.
 static void waitForInput(GameProcess& game)
 {
-    waitForFrames(game, 3);
+    if (game.framesPerInput > 0)
+        waitForFrames(game, game.framesPerInput);
+    else
+        XSync(X(game), False);
 }
 
 static void focus(GameProcess& game)
@@ -315,23 +334,58 @@ void releaseButton(GameProcess& game, int button)
 
 std::vector<uint32_t> captureWindow(GameProcess& game)
 {
-    std::vector<uint32_t> pixels(640 * 480, 0);
+    return captureWindowArea(game, 640, 480);
+}
+
+std::vector<uint32_t> captureWindowArea(GameProcess& game, int width, int height)
+{
+    std::vector<uint32_t> pixels((size_t)width * height, 0);
     // Read from the root window over the game's window: a GL window's own
     // visual may not allow XGetImage, the screen always does.
     int rootX = 0, rootY = 0;
     Window child;
     XTranslateCoordinates(X(game), game.window, DefaultRootWindow(X(game)), 0, 0, &rootX, &rootY, &child);
     XImage* image =
-        XGetImage(X(game), DefaultRootWindow(X(game)), rootX, rootY, 640, 480, AllPlanes, ZPixmap);
+        XGetImage(X(game), DefaultRootWindow(X(game)), rootX, rootY, (unsigned)width, (unsigned)height, AllPlanes,
+                  ZPixmap);
     if (!image) {
-        ADD_FAILURE() << "cannot read the window's pixels";
+        ADD_FAILURE() << "cannot read the window's pixels, " << width << " x " << height << " at (" << rootX << ", "
+                      << rootY << ")";
         return pixels;
     }
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            pixels[(size_t)y * 640 + x] = (uint32_t)XGetPixel(image, x, y) & 0xFFFFFFu;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[(size_t)y * width + x] = (uint32_t)XGetPixel(image, x, y) & 0xFFFFFFu;
     XDestroyImage(image);
     return pixels;
+}
+
+void windowSize(GameProcess& game, int* width, int* height)
+{
+    XWindowAttributes attributes;
+    *width = *height = 0;
+    if (XGetWindowAttributes(X(game), game.window, &attributes)) {
+        *width = attributes.width;
+        *height = attributes.height;
+    }
+}
+
+void placeWindow(GameProcess& game, int x, int y)
+{
+    XMoveWindow(X(game), game.window, x, y);
+    XSync(X(game), False);
+}
+
+void resizeWindow(GameProcess& game, int width, int height)
+{
+    XResizeWindow(X(game), game.window, (unsigned)width, (unsigned)height);
+    XSync(X(game), False);
+}
+
+void raiseWindow(GameProcess& game)
+{
+    XRaiseWindow(X(game), game.window);
+    XSync(X(game), False);
 }
 
 uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp)

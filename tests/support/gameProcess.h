@@ -19,6 +19,11 @@ struct GameProcess {
     int frameFd = -1;            // where the program's frame counter writes
     long frames = 0;             // frames the window has shown so far
     int exitStatus = -1;         // set once the process has ended
+    // Set before startGame: how many frames an input function waits for (3,
+    // see below). A game that draws only when something changes shows one
+    // frame per input, or none: such a test sets 0 and waits for what it
+    // needs to see itself.
+    int framesPerInput = 3;
 };
 
 // The two programs as built, and the repository (for the shipped data).
@@ -36,10 +41,15 @@ void copyShippedTextures(const std::string& folder);
 // Files: readBytes and writeBytes of testGame.h.
 
 // Starts program in folder, with the arguments given, and waits until its
-// window is on screen and has drawn (up to timeoutMs). Returns false if no
-// window came.
+// window is on screen and has drawn (up to timeoutMs; with framesPerInput 0
+// only until it is on screen). Returns false if no window came.
 bool startGame(GameProcess& game, const char* program, const std::string& folder,
                int timeoutMs = 15000, const std::vector<std::string>& arguments = {});
+// startGame in two steps, for programs that are to start together: the
+// process, then the wait for its window.
+bool spawnGame(GameProcess& game, const char* program, const std::string& folder,
+               const std::vector<std::string>& arguments = {});
+bool awaitWindow(GameProcess& game, int timeoutMs = 15000);
 
 // Collects the program's output and asks holds() again and again until it is
 // true or timeoutMs have passed; returns its last answer. Tests wait for what
@@ -70,6 +80,16 @@ void releaseButton(GameProcess& game, int button);
 
 // The window's pixels as 0xRRGGBB, row 0 at the top, 640 x 480.
 std::vector<uint32_t> captureWindow(GameProcess& game);
+// The same for the window's top left width x height pixels.
+std::vector<uint32_t> captureWindowArea(GameProcess& game, int width, int height);
+
+// The window's size now, and its place and size changed as a window manager
+// changes them (the program sees the change at once, without waiting).
+void windowSize(GameProcess& game, int* width, int* height);
+void placeWindow(GameProcess& game, int x, int y);
+void resizeWindow(GameProcess& game, int width, int height);
+// Puts the window above all others.
+void raiseWindow(GameProcess& game);
 // One pixel of a capture in the game's own coordinates: y counts up from the
 // window's bottom edge.
 uint32_t pixelAt(const std::vector<uint32_t>& capture, int x, int yUp);

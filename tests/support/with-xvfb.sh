@@ -2,7 +2,8 @@
 # Runs a command under a private virtual X server with Mesa's software
 # renderer, so that tests which open windows can run side by side.
 # VALE6_XVFB_OPTIONS adds options of the server's own (e.g. +iglx);
-# VALE6_XVFB_START_SECONDS bounds the wait for the server to start (30).
+# VALE6_XVFB_START_SECONDS bounds the wait for the server to start (30);
+# VALE6_XVFB_SCREEN is the screen's size and depth (1024x768x24).
 #
 # The server is stopped however this script ends: when the command ends, and
 # on INT or TERM (Ctrl-C, or CTest's time limit), which stop the command too.
@@ -24,7 +25,7 @@ trap 'exit 143' TERM
 
 mkfifo "$work/display"
 # shellcheck disable=SC2086
-Xvfb -displayfd 4 ${VALE6_XVFB_OPTIONS:-} -screen 0 1024x768x24 -nolisten tcp -noreset \
+Xvfb -displayfd 4 ${VALE6_XVFB_OPTIONS:-} -screen 0 "${VALE6_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
   4>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 # The server writes its display number once it is ready; if it never opens
