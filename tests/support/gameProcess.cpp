@@ -114,22 +114,23 @@ static bool hasName(Display* display, Window window, const char* name)
     return same;
 }
 
-// False for a window that says it belongs to another process (_NET_WM_PID),
-// so that two programs on one server each get their own window.
-static bool mayBelongTo(Display* display, Window window, pid_t pid)
+// Whether the window says it belongs to the process (_NET_WM_PID), so that
+// two programs on one server each get their own window. The game names its
+// process right after it made the window; until then the window is no one's.
+static bool belongsTo(Display* display, Window window, pid_t pid)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool may = true;
+    bool belongs = false;
     if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
                            &type, &format, &count, &after, &data) == Success &&
         data && format == 32 && count == 1)
-        may = (pid_t)*(unsigned long*)data == pid;
+        belongs = (pid_t)*(unsigned long*)data == pid;
     if (data)
         XFree(data);
-    return may;
+    return belongs;
 }
 
 static Window findViewableWindow(Display* display, Window parent, const char* name, pid_t pid)
@@ -142,7 +143,7 @@ static Window findViewableWindow(Display* display, Window parent, const char* na
     for (unsigned int k = 0; k < count && !found; ++k) {
         XWindowAttributes attributes;
         if (hasName(display, children[k], name) && XGetWindowAttributes(display, children[k], &attributes) &&
-            attributes.map_state == IsViewable && mayBelongTo(display, children[k], pid))
+            attributes.map_state == IsViewable && belongsTo(display, children[k], pid))
             found = children[k];
         else
             found = findViewableWindow(display, children[k], name, pid);
@@ -151,6 +152,8 @@ static Window findViewableWindow(Display* display, Window parent, const char* na
         XFree(children);
     return found;
 }
+
+static bool waitForDrawnFrames(GameProcess& game, int count, int timeoutMs);
 
 bool startGame(GameProcess& game, const char* program, const std::string& folder, int timeoutMs,
                const std::vector<std::string>& arguments)
@@ -230,7 +233,7 @@ bool awaitWindow(GameProcess& game, int timeoutMs)
         XSync(X(game), False);
         return true;
     }
-    return waitForFrames(game, 3, (int)std::max(1000L, deadline - nowMs()));
+    return waitForDrawnFrames(game, 3, (int)std::max(1000L, deadline - nowMs()));
 }
 
 bool waitUntil(GameProcess& game, const std::function<bool()>& holds, int timeoutMs)
@@ -264,13 +267,36 @@ bool waitForFrames(GameProcess& game, int count, int timeoutMs)
            game.frames >= wanted;
 }
 
+// Waits for count more frames as waitForFrames does, asking for each with an
+// exposure of the whole window, which has the program draw anew: a game
+// that draws only when something changes (--scale, --fullscreen) would
+// otherwise draw its next frame only at its clock's next minute. A game
+// that draws all the time just draws on.
+static bool waitForDrawnFrames(GameProcess& game, int count, int timeoutMs)
+{
+    long deadline = nowMs() + timeoutMs;
+    XSync(X(game), False);
+    countFrames(game);
+    long wanted = game.frames + count;
+    // An exposure that comes while the program is busy drawing may be taken
+    // in by that frame: one that brings no frame soon is asked again.
+    while (game.frames < wanted && !hasEnded(game) && nowMs() < deadline) {
+        XClearArea(X(game), game.window, 0, 0, 0, 0, True);
+        XFlush(X(game));
+        long next = game.frames + 1;
+        waitUntil(game, [&] { return game.frames >= next || hasEnded(game); },
+                  (int)std::max(1L, std::min(100L, deadline - nowMs())));
+    }
+    return game.frames >= wanted;
+}
+
 // After an input event: the frame being drawn when the event arrived may not
 // show it, and the one after may have been started before the server took
 // the event in; the third began after it.
 static void waitForInput(GameProcess& game)
 {
     if (game.framesPerInput > 0)
-        waitForFrames(game, game.framesPerInput);
+        waitForDrawnFrames(game, game.framesPerInput, 10000);
     else
         XSync(X(game), False);
 }
