@@ -15,9 +15,11 @@
 #   limits    build-limits    Release, tests and tools (the import's limits)
 #   asan      build-asan      Debug, the sanitizers, tests and tools
 #   memcheck  build-memcheck  RelWithDebInfo, tests ($VALE6_MEMCHECK_BUILD names another)
+#   fuzz      build-fuzz      RelWithDebInfo, libFuzzer (clang), tests and tools
+#   cov       build-cov       Debug, tests and tools (clang, with coverage flags given after COMMAND)
 set -eu
 cd "$(dirname "$0")/.."
-command=${1:?usage: scripts/build-folder.sh test|play|bench|limits|asan|memcheck [cmake arguments...]}
+command=${1:?usage: scripts/build-folder.sh test|play|bench|limits|asan|memcheck|fuzz|cov [cmake arguments...]}
 shift
 case "$command" in
   test)     folder=build;          settings="CMAKE_BUILD_TYPE=Release VALE6_TESTS=ON VALE6_TOOLS=ON" ;;
@@ -27,6 +29,8 @@ case "$command" in
   asan)     folder=build-asan;     settings="CMAKE_BUILD_TYPE=Debug VALE6_SANITIZE=ON VALE6_TESTS=ON VALE6_TOOLS=ON" ;;
   memcheck) folder=${VALE6_MEMCHECK_BUILD:-build-memcheck}
             settings="CMAKE_BUILD_TYPE=RelWithDebInfo VALE6_TESTS=ON VALE6_TOOLS=OFF" ;;
+  fuzz)     folder=build-fuzz;     settings="CMAKE_BUILD_TYPE=RelWithDebInfo VALE6_FUZZ=ON VALE6_TESTS=ON VALE6_TOOLS=ON" ;;
+  cov)      folder=build-cov;      settings="CMAKE_BUILD_TYPE=Debug VALE6_TESTS=ON VALE6_TOOLS=ON" ;;
   *) echo "build-folder.sh: no command $command" >&2; exit 2 ;;
 esac
 

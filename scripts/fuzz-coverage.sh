@@ -28,7 +28,7 @@ profdata=$(llvmTool llvm-profdata)
 cov=$(llvmTool llvm-cov)
 
 flags="-fprofile-instr-generate -fcoverage-mapping"
-CC=clang CXX=clang++ cmake -S . -B build-cov -DCMAKE_BUILD_TYPE=Debug -DVALE6_TESTS=ON -DVALE6_TOOLS=ON \
+CC=clang CXX=clang++ scripts/build-folder.sh cov \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate >/dev/null
 replays=$(for target in $targets; do echo "${target}Replay"; done)
 # shellcheck disable=SC2086

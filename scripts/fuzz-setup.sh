@@ -8,8 +8,7 @@ jobs=$(nproc)
 
 fuzzBuild()
 {
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVALE6_FUZZ=ON -DVALE6_TOOLS=ON -DVALE6_TESTS=ON >/dev/null
+  CC=clang CXX=clang++ scripts/build-folder.sh fuzz >/dev/null
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target vale6-fuzz-seeds $targets
 }
