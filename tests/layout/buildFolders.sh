@@ -14,11 +14,9 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 rm -rf "$work"
-mkdir -p "$tree/scripts"
-for part in CMakeLists.txt src tools dist textures mymap.map debian benchmarks scripts/build-folder.sh; do
-  cp -r "$source/$part" "$tree/$part"
-done
-tar -C "$source" --exclude=node_modules -cf - tests | tar -C "$tree" -xf -
+mkdir -p "$tree"
+# The whole tree but its build folders and its history.
+tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=node_modules -cf - . | tar -C "$tree" -xf -
 cd "$tree" || exit 1
 shellTestsPass() { ctest --test-dir build -R '^shellTests$' --no-tests=error >"$work/ctest.log" 2>&1; }
 

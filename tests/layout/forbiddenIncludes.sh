@@ -13,9 +13,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 rm -rf "$work"
 mkdir -p "$tree"
-for part in CMakeLists.txt src tools dist textures mymap.map debian; do
-  cp -r "$source/$part" "$tree/$part"
-done
+# The whole tree but its build folders and its history.
+tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=node_modules -cf - . | tar -C "$tree" -xf -
 said=$(cmake -S "$tree" -B "$build" -DVALE6_TESTS=OFF -DVALE6_TOOLS=ON 2>&1) ||
   { echo "FAIL: configuring the copy: $said"; exit 1; }
 
