@@ -1,19 +1,11 @@
 // A world by link (index.html?map=URL): the page has fetched its bytes
 // (Module.linkedWorld); before the game starts, the game's own check decides
 // whether it can be played. A playable one is played from memory: the game
-// loads it, the editor's S saves it in memory, and the player's stored world
-// stays as it was until they keep the linked one.
+// loads it, the editor's S saves it in memory (which the storage then
+// declines, worldStorage.js), and the player's stored world stays as it was
+// until they keep the linked one.
 var LINKED_FILE = '/vale6/linked.map';
 var PLAYED_FILE = '/vale6/mymap.map';
-
-// How a save reaches the storage, set aside while a linked world plays.
-var keepInStorage = null;
-
-// The editor's S on a linked world: saved in the page, not in the storage.
-function savedInPageOnly() {
-  Module.print('The world of the link is saved in this page only; ' +
-               'press "Keep this world" to keep it in this browser.');
-}
 
 (function () {
   var storedWorldReady = Module.onRuntimeInitialized;
@@ -30,8 +22,6 @@ function savedInPageOnly() {
         FS.unlink(PLAYED_FILE);   // the link to the stored world
         FS.rename(LINKED_FILE, PLAYED_FILE);
         link.playing = true;
-        keepInStorage = Module.keepWorld;
-        Module.keepWorld = savedInPageOnly;
       }
       link.bytes = null;
     }
@@ -47,8 +37,6 @@ Module.keepLinkedWorld = function (done) {
   FS.writeFile(WORLD_FILE, FS.readFile(PLAYED_FILE));
   FS.unlink(PLAYED_FILE);
   FS.symlink(WORLD_FILE, PLAYED_FILE);
-  if (keepInStorage) Module.keepWorld = keepInStorage;
-  keepInStorage = null;
   var told = Module.onWorldKept;
   Module.onWorldKept = function (error) {
     Module.onWorldKept = told;

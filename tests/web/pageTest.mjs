@@ -252,8 +252,8 @@ test('a world by link: played after the game\'s check, one line for each refusal
     if (played && name === 'editor.html') {
       // The editor's S saves the linked world in the page, not in the storage.
       await page.keyboard.press('S');
-      await eventually(() => page.lines.includes('The world of the link is saved in this page only; ' +
-                                                 'press "Keep this world" to keep it in this browser.'),
+      await eventually(() => page.lines.includes('The map was not saved to mymap.map: this world came by a ' +
+                                                 'link and stays in this page; "Keep this world" keeps it in this browser'),
                        `${what}: the line of S`, LONG);
     }
     assert.equal(digest(await storedWorld(page)), digest(shipped), `${what}: the stored world is untouched`);
