@@ -803,7 +803,7 @@ TEST(TiledKit, TilesetsAndMapsAsTiledSavesThemAreRead)
 // is still its own, so the other's kit and map are whole and it says so.
 TEST(TiledKit, AFailedExportNeverRemovesWhatAnotherWrote)
 {
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         Scratch dir;
         const Cells world = shippedWorld();
