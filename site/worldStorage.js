@@ -584,23 +584,33 @@ Module.openMapFile = function (file) {
                '1,000,000), so it cannot be one. The world stays as it is.');
     return Promise.resolve(false);
   }
+  function unreadable() {
+    tellPlayer(name + ' could not be read (it may have been moved or changed since it was chosen, ' +
+               'or be out of reach). The world stays as it is.');
+    return false;
+  }
+  // The questions come first, from the file's size and its first bytes; the
+  // file is read once the player agreed.
+  var head = file.size < MAP_BYTES ? file.slice(0, PNG_SIGNATURE.length).arrayBuffer() : Promise.resolve(null);
   var bytes;
-  return file.arrayBuffer().then(function (buffer) {
-    bytes = new Uint8Array(buffer);
-    if (bytes.length >= MAP_BYTES) return true;
-    var picture = PNG_SIGNATURE.every(function (value, k) { return bytes[k] === value; });
-    return Module.ask(name + ' holds ' + bytes.length.toLocaleString('en') + ' bytes, fewer than the ' +
+  return head.then(function (buffer) {
+    if (!buffer) return true;
+    var first = new Uint8Array(buffer);
+    var picture = PNG_SIGNATURE.every(function (value, k) { return first[k] === value; });
+    return Module.ask(name + ' holds ' + file.size.toLocaleString('en') + ' bytes, fewer than the ' +
                       '1,000,000 of a map' + (picture ? ', and looks like a PNG picture' : '') + '. ' +
                       'Opened, it fills the world from the bottom row up, and the rest of the world is empty. ' +
                       'Open it?', 'Open it', 'Leave the world as it is');
-  }, function () {
-    tellPlayer(name + ' could not be read (it may have been moved or changed, or be out of reach). ' +
-               'The world stays as it is.');
-    return false;
-  }).then(function (open) {
+  }, unreadable).then(function (open) {
     if (!open || !worldEdited()) return open;
     return Module.ask('The world has edits that no save keeps. Replace it with ' + name + '?',
                       'Replace the world', 'Keep the edited world');
+  }).then(function (open) {
+    if (!open) return false;
+    return file.arrayBuffer().then(function (buffer) {
+      bytes = new Uint8Array(buffer);
+      return true;
+    }, unreadable);
   }).then(function (open) {
     if (!open) return false;
     var path = '/vale6/opened.map';

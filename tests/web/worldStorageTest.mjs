@@ -465,6 +465,12 @@ test('Open map… refuses what cannot be a map and asks before what would lose s
     { name: 'whole.map', questions: [[/edits that no save keeps/, true]], opens: true },
     // An opened world, unedited, is replaced without a question.
     { name: 'short.map', questions: [[/999,999 bytes/, true]], opens: true },
+    // Moved away after it was chosen, while the page asks: it cannot be read,
+    // and the world stays as it is.
+    { name: 'short.map', moved: true, questions: [[/999,999 bytes/, true]],
+      line: /"short\.map" could not be read \(it may have been moved or changed since it was chosen/ },
+    // Back in its place and chosen once more, it is read.
+    { name: 'short.map', questions: [[/999,999 bytes/, true]], opens: true },
   ];
   for (const c of cases) {
     if (c.edit) await paint(editor, 3, 10);
@@ -472,6 +478,10 @@ test('Open map… refuses what cannot be a map and asks before what would lose s
     const lines = (await panel(editor)).length;
     const [chooser] = await Promise.all([editor.waitForFileChooser({ timeout: 10000 }), editor.click('#open')]);
     await chooser.accept([file(c.name)]);
+    if (c.moved) {
+      await editor.waitForSelector('#ask[open]', { timeout: 10000 });
+      fs.renameSync(file(c.name), file('moved.map'));
+    }
     for (const [question, yes] of c.questions || []) assert.match(await answer(editor, yes), question, c.name);
     if (c.line) {
       const line = await eventually(async () => (await panel(editor)).slice(lines).find((l) => c.line.test(l)),
@@ -485,6 +495,7 @@ test('Open map… refuses what cannot be a map and asks before what would lose s
       assert.equal(await mapDigest(editor), before, `${c.name} leaves the world as it is`);
     }
     assert.equal(await editor.$('#ask[open]'), null, `no question left open after ${c.name}`);
+    if (c.moved) fs.renameSync(file('moved.map'), file(c.name));
   }
   assert.deepEqual(await records(editor), {}, 'opening stores nothing');
   fs.rmSync(file('huge.map'));
