@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "render/render.h"
 #include "rules/rules.h"
+#include "shell/screen.h"
 #include "shell/shell.h"
 #include "world/world.h"
 
@@ -152,8 +153,10 @@ int main(int argc, char** argv)
 {
     Clock::time_point programStart = Clock::now();
 
-    // The game's own start-up sequence, up to its main loop.
-    startUp(&argc, argv);
+    // The game's own start-up sequence, up to its main loop, in its own
+    // window (idle-window measures the fitted picture).
+    const ScreenOptions ownWindow = {0, 0, 0};
+    startUp(&argc, argv, ownWindow);
     double startupSeconds = secondsSince(programStart);
     onDisplay();
     glFinish();
