@@ -516,3 +516,43 @@ TEST_F(Player, TheMapToolFindsTheInstalledImages)
     GTEST_SKIP() << "built without the tools";
 #endif
 }
+
+// The installed commands fit the picture to the screen unless the player
+// asks for another scale: resized, the window shows the picture at the
+// largest whole multiple with black margins, where the game's own window
+// would stretch it. A scale the game cannot take ends it before any window.
+TEST_F(Player, TheCommandsFitThePictureUnlessThePlayerAsksForAnotherScale)
+{
+    GameProcess fitted;
+    fitted.framesPerInput = 0;
+    ASSERT_TRUE(startGame(fitted, gameCommand.c_str(), elsewhere));
+    int width = 0, height = 0;
+    windowSize(fitted, &width, &height);
+    EXPECT_EQ(width, 640);   // the test's screen, 1024 x 768, holds 1x only
+    EXPECT_EQ(height, 480);
+    // Still 1x, with margins of 80 across and 60 down, black where a
+    // stretched picture would show the world.
+    resizeWindow(fitted, 800, 600);
+    EXPECT_TRUE(waitUntil(fitted, [&] {
+        std::vector<uint32_t> shown = captureWindowArea(fitted, 800, 600);
+        return shown[300 * 800 + 40] == 0 && shown[300 * 800 + 760] == 0 && shown[30 * 800 + 400] == 0 &&
+               shown[300 * 800 + 400] != 0;
+    }));
+    stopGame(fitted);
+
+    GameProcess twice;
+    twice.framesPerInput = 0;
+    ASSERT_TRUE(startGame(twice, gameCommand.c_str(), elsewhere, 15000, {"--scale", "2"}));
+    windowSize(twice, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+    stopGame(twice);
+
+    for (const std::string& program : {gameCommand, editorCommand}) {
+        Finished run = runCommand(program, {"--scale", "0"}, environment(), elsewhere);
+        std::string name = fs::path(program).filename();
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, name + ": --scale takes a whole number from 1 to 16, or auto, not \"0\"\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
