@@ -291,9 +291,23 @@ function worldEdited() {
   return false;
 }
 
+function savedToWorld(path) {
+  try {
+    return FS.lookupPath(path, { follow: true }).path === WORLD_FILE;
+  } catch (e) {
+    return false;
+  }
+}
+
 // After the game saved path: its bytes go to the storage. Saves that come
 // while one is still being written follow it, with the newest bytes.
 Module.keepWorld = function (path) {
+  if (!savedToWorld(path)) {
+    // A world from a link, played from memory (site/worldLink.js).
+    Module.ccall('webReportNotKept', null, ['string', 'string'], [path,
+      'this world came by a link and stays in this page; "Keep this world" keeps it in this browser']);
+    return;
+  }
   if (storage.saving) {
     storage.again = path;
     // Written at once all the same, as the save after the one under way, so
