@@ -6,7 +6,15 @@
 //   - a character key gives the character typed (Shift+1 is '!'), and with
 //     Ctrl a letter gives its control code (Ctrl+A is 1);
 //   - a wheel notch is a press and a release of button 3 (up) or 4 (down);
-//   - the game takes the keyboard only while its canvas has the focus.
+//   - the game takes the keyboard only while its canvas has the focus, and
+//     Tab, which no game key is, moves the focus through the page;
+//   - a press where the pointer has not moved to yet (a tap) moves it there
+//     first, as a mouse would have; touches on the canvas are the mouse.
+// The canvas keeps its 640 x 480 pixels; the size it is shown at is the
+// page's (site/layout.js), which the runtime would otherwise reset.
+// The page rests when the game does (src/shell/platformWeb.cpp): after a
+// frame with nothing more to show, no animation frame is asked for until an
+// input callback has run or the clock's next minute is due.
 // A callback that ends the game (the quit key calls exit) stops the frames
 // and the input at once. The game's exit lines come when the runtime really
 // ends, which may be a moment later (a timer of the runtime's may still be
@@ -19,10 +27,52 @@ Module.preRun.push(function () {
       getWasmTableEntry(pointer).apply(null, args);
     } catch (e) {
       if (!(e instanceof ExitStatus)) throw e;
+      // The runtime ends at the main loop's next turn, which a resting
+      // loop must be woken for.
       Module.gameEnded = true;
+      rouse();
       Browser.mainLoop.pause();
+      return;
+    }
+    Module.wake();
+  }
+
+  // Resting: the main loop's scheduler, which would ask for the next
+  // animation frame, is swapped for one that only notes that the loop sleeps.
+  var awakeScheduler = null, asleep = false, wakeTimer = 0;
+  function sleep() { asleep = true; }
+  Module.restFor = function (ms) {
+    if (Browser.mainLoop.scheduler !== sleep) {
+      awakeScheduler = Browser.mainLoop.scheduler;
+      Browser.mainLoop.scheduler = sleep;
+    }
+    clearTimeout(wakeTimer);
+    wakeTimer = setTimeout(Module.wake, ms);
+  };
+  function rouse() {
+    if (Browser.mainLoop.scheduler !== sleep) return;
+    clearTimeout(wakeTimer);
+    Browser.mainLoop.scheduler = awakeScheduler;
+    if (asleep) {
+      asleep = false;
+      awakeScheduler();
     }
   }
+  Module.wake = function () {
+    if (!Module.gameEnded) rouse();
+  };
+  Module.resting = function () { return asleep; };
+
+  // The runtime sets the canvas's shown size back to its pixel size whenever
+  // it sizes the canvas; the page's style decides how large it is shown.
+  Browser.updateCanvasDimensions = function (canvas, width, height) {
+    if (width && height) {
+      canvas.widthNative = width;
+      canvas.heightNative = height;
+    }
+    if (canvas.width !== canvas.widthNative) canvas.width = canvas.widthNative;
+    if (canvas.height !== canvas.heightNative) canvas.height = canvas.heightNative;
+  };
   function pointerX() { return Math.floor(Browser.mouseX); }
   function pointerY() { return Math.floor(Browser.mouseY); }
 
@@ -50,8 +100,9 @@ Module.preRun.push(function () {
     return code;
   }
 
-  GLUT.onKeydown = function (event) {
-    if (document.activeElement !== Module.canvas) return;
+  // A key as the game takes it, from the keyboard, the on-screen controls
+  // or the gamepad (site/controls.js): an event with key, code and keyCode.
+  Module.gameKey = function (event) {
     GLUT.saveModifiers(event);
     var key = modifier[event.code] || special[event.keyCode];
     if (key !== undefined) {
@@ -63,6 +114,11 @@ Module.preRun.push(function () {
     if (key === null || event.metaKey) return;
     event.preventDefault();
     call(GLUT.keyboardFunc, [key, pointerX(), pointerY()]);
+  };
+  GLUT.onKeydown = function (event) {
+    if (document.activeElement !== Module.canvas) return;
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return;
+    Module.gameKey(event);
   };
   GLUT.onKeyup = function () {};
 
@@ -78,8 +134,11 @@ Module.preRun.push(function () {
   };
 
   GLUT.onMouseButtonDown = function (event) {
+    var lastX = pointerX(), lastY = pointerY();
     Browser.calculateMouseEvent(event);
     if (event.target !== Module.canvas) return;
+    if (GLUT.buttons === 0 && (pointerX() !== lastX || pointerY() !== lastY))
+      call(GLUT.passiveMotionFunc, [pointerX(), pointerY()]);
     GLUT.buttons |= 1 << event.button;
     event.preventDefault();
     Module.canvas.focus();
@@ -99,6 +158,24 @@ Module.preRun.push(function () {
   // GLUT listens for the old "mousewheel" event, which not every browser
   // sends; the wheel is taken from "wheel" on the canvas instead.
   GLUT.onMouseWheel = function () {};
+  // One finger on the canvas is the left button: pressed where it lands,
+  // dragged, released. The page neither scrolls nor zooms under it.
+  GLUT.touchHandler = function () {};
+  function touchAsMouse(type) {
+    return function (event) {
+      var touch = event.changedTouches[0];
+      event.preventDefault();
+      var mouse = new MouseEvent(type, {
+        bubbles: true, cancelable: true, view: window, button: 0, buttons: type === 'mouseup' ? 0 : 1,
+        screenX: touch.screenX, screenY: touch.screenY, clientX: touch.clientX, clientY: touch.clientY
+      });
+      Module.canvas.dispatchEvent(mouse);
+    };
+  }
+  Module.canvas.addEventListener('touchstart', touchAsMouse('mousedown'), { passive: false });
+  Module.canvas.addEventListener('touchmove', touchAsMouse('mousemove'), { passive: false });
+  Module.canvas.addEventListener('touchend', touchAsMouse('mouseup'), { passive: false });
+  Module.canvas.addEventListener('touchcancel', touchAsMouse('mouseup'), { passive: false });
   Module.canvas.addEventListener('wheel', function (event) {
     if (!GLUT.mouseFunc) return;
     Browser.calculateMouseEvent(event);

@@ -1,5 +1,5 @@
-// The page around the game's canvas: it scales the canvas to the window,
-// shows the game's console lines, says plainly when there is no WebGL,
+// The page around the game's canvas (laid out by layout.js): it shows the
+// game's console lines, says plainly when there is no WebGL,
 // loads the game (loader.js) and enables the buttons once it answers,
 // offers to start again after the quit key, and on the editor's page
 // downloads, opens and resets the player's world.
@@ -19,17 +19,6 @@
   function tell(text) {
     tellNotice(text);
   }
-
-  // Whole or fractional steps of 640 x 480, whatever fits the space left.
-  function fit() {
-    var box = document.getElementById('screen');
-    var scale = Math.min(box.clientWidth / 640, box.clientHeight / 480);
-    if (!(scale > 0)) scale = 1;
-    canvas.style.width = 640 * scale + 'px';
-    canvas.style.height = 480 * scale + 'px';
-  }
-  window.addEventListener('resize', fit);
-  fit();
 
   // The page cannot run the game at all (startChecks.js said why).
   if (window.startProblem) return;

@@ -102,6 +102,11 @@ struct RestingGame {
 // shownHeight; the gamepad; the full screen if asked for.
 void startFittedPicture(const ScreenOptions& options, const RestingGame& game);
 
+// The browser's page always rests between changes, its canvas fitted by the
+// page itself: what its main loop asks of the game, handed over once at
+// start. The desktop rests only in the fitted picture and takes nothing here.
+void startRestingPage(const RestingGame& restingGame);
+
 // Codes the windowing library hands to the input callbacks. They are the
 // values GLUT uses (checked where the GLUT platform is built), named here so
 // that the rules and the editor need no GLUT header.

@@ -189,6 +189,11 @@ void fittedWindowSize(const ScreenOptions& options, int* width, int* height)
     game.shownHeight = *height;
 }
 
+// Only the browser's page rests outside the fitted picture.
+void startRestingPage(const RestingGame&)
+{
+}
+
 void startFittedPicture(const ScreenOptions& options, const RestingGame& restingGame)
 {
     resting = restingGame;

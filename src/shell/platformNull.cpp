@@ -56,6 +56,11 @@ void fittedWindowSize(const ScreenOptions&, int*, int*)
 {
 }
 
+// Only the browser's page rests outside the fitted picture.
+void startRestingPage(const RestingGame&)
+{
+}
+
 void startFittedPicture(const ScreenOptions&, const RestingGame&)
 {
 }

@@ -6,6 +6,7 @@
 #include "shell/glutWindow.h"
 #include "rules/rules.h"
 #include "shell/platform.h"
+#include "shell/shell.h"
 #include "world/world.h"
 #include "world/worldCheck.h"
 
@@ -52,12 +53,43 @@ uint32_t startSeed()
     return seed >= 0 ? (uint32_t)seed : (uint32_t)std::time(nullptr);
 }
 
+// A frame on the browser's animation frame, and then a rest while nothing on
+// the screen would change: the picture changes only with an input (the page
+// wakes the loop after every callback it hands an event to, site/glutFixes.js),
+// a message from the page (below), or the clock's next minute, which the rest
+// ends in time for. A clock that is behind (after a long callback, or at the
+// start) turns a minute in every frame until it has caught up.
+static RestingGame resting = {nullptr, nullptr};
+
+static void frameThenRest()
+{
+    registeredFrame();
+    if (!resting.nextMinuteDueMs)
+        return;
+    int due = resting.nextMinuteDueMs();
+    if (due == game.lastTickMs)
+        return;   // a surplus of time waits: the next minute comes next frame
+    int wait = (int)((unsigned)due - (unsigned)elapsedSinceStart());
+    EM_ASM({ Module.restFor($0); }, wait > 0 ? wait : 0);
+}
+
+void startRestingPage(const RestingGame& restingGame)
+{
+    resting = restingGame;
+}
+
+static void wakeForAFrame()
+{
+    EM_ASM({ Module.wake(); });
+}
+
 // GLUT's idle callback would run frames on timers as well; the browser's
-// animation frames are the one clock of the page.
+// animation frames are the one clock of the page, so it draws at most at
+// the display's rate.
 void runMainLoop()
 {
     glutIdleFunc(nullptr);
-    emscripten_set_main_loop(registeredFrame, 0, 1);
+    emscripten_set_main_loop(frameThenRest, 0, 1);
 }
 
 // The page fits the canvas to the browser's window (site/); the game's
@@ -77,6 +109,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void webOpenMap(const char* path)
 {
     loadMap(path);
+    wakeForAFrame();
 }
 
 // The cells of the map in memory, for "Download map" and for telling whether
@@ -119,5 +152,6 @@ EMSCRIPTEN_KEEPALIVE void webKeepJourney()
 EMSCRIPTEN_KEEPALIVE void webReportNotKept(const char* path, const char* reason)
 {
     reportNotSaved(path, reason);
+    wakeForAFrame();
 }
 }

@@ -74,6 +74,7 @@ void startUp(int* argc, char** argv, const ScreenOptions& options)
                          programName());
         startFittedPicture(options, {nextMinuteDueMs, readGamepad});
     }
+    startRestingPage({nextMinuteDueMs, readGamepad});
 }
 
 int runGame(int argc, char** argv)

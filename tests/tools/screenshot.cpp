@@ -3,6 +3,7 @@
 // private Xvfb in scripts/screenshots.sh):
 //   FOLDER/game.png   the first frames, the player at the start by Brighton
 //   FOLDER/town.png   one step to the left: Brighton's town menu
+//   FOLDER/shop.png   then Down and Enter: Buy, the shop open over the town
 #include "gameProcess.h"
 #include "toolImage.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
     bool ok = saveCapture(game, out + "/game.png");
     pressKeysym(game, XK_Left);   // returns once the town menu is drawn
     ok = saveCapture(game, out + "/town.png") && ok;
+    pressKeysym(game, XK_Down);
+    typeChar(game, '\r');
+    ok = saveCapture(game, out + "/shop.png") && ok;
     typeChar(game, 'q');
     waitForExit(game);
     stopGame(game);

@@ -172,3 +172,25 @@ export async function eventually(check, what, timeout = 10000) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
+
+// Records every call the page makes into the game's input callbacks, as
+// [callback, ...arguments], the callback named by GLUT's registration; a
+// window.onCall of the page sees each as it is made.
+export async function recordCallbacks(page) {
+  await page.evaluate(() => {
+    window.calls = [];
+    const names = ['keyboardFunc', 'specialFunc', 'mouseFunc', 'motionFunc', 'passiveMotionFunc'];
+    const entry = getWasmTableEntry;
+    getWasmTableEntry = (pointer) => {
+      const callback = entry(pointer);
+      const name = names.find((n) => GLUT[n] === pointer);
+      if (!name) return callback;
+      return (...args) => {
+        calls.push([name, ...args]);
+        if (window.onCall) window.onCall(name, ...args);
+        return callback(...args);
+      };
+    };
+  });
+}
+export const takeCalls = (page) => page.evaluate(() => calls.splice(0));

@@ -14,7 +14,7 @@ cd "$source/tests/web"
 work=$(mktemp -d /tmp/vale6-web-native.XXXXXX)
 "$source/tests/support/with-xvfb.sh" "$screenshot" "$work" >/dev/null
 status=0
-env -u LD_PRELOAD VALE6_SITE="$source/build-web/site" VALE6_NATIVE="$work" node --test webTest.mjs worldStorageTest.mjs pageTest.mjs || status=$?
+env -u LD_PRELOAD VALE6_SITE="$source/build-web/site" VALE6_NATIVE="$work" node --test webTest.mjs worldStorageTest.mjs pageTest.mjs screenTest.mjs || status=$?
 if [ "$status" -eq 0 ]; then
   rm -rf "$work"
 else

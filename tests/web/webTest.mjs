@@ -15,7 +15,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForFrames, captureFrame, decodePng, pixelAt, frameDifferences, eventually,
+  startServer, launchBrowser, openPage, waitForFrames, captureFrame, decodePng, pixelAt, frameDifferences,
+  eventually, recordCallbacks, takeCalls,
 } from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
@@ -377,22 +378,6 @@ test('the journey: a reload goes on from the frame it left, both pages resume it
   assert.equal(await page.evaluate(() => localStorage.getItem('vale6-journey-unusable')), impossible,
     'the journey set aside is kept');
 });
-
-// Records every call the page makes into the game's input callbacks, as
-// [callback, ...arguments], the callback named by GLUT's registration.
-async function recordCallbacks(page) {
-  await page.evaluate(() => {
-    window.calls = [];
-    const names = ['keyboardFunc', 'specialFunc', 'mouseFunc', 'motionFunc', 'passiveMotionFunc'];
-    const entry = getWasmTableEntry;
-    getWasmTableEntry = (pointer) => {
-      const callback = entry(pointer);
-      const name = names.find((n) => GLUT[n] === pointer);
-      return name ? (...args) => { calls.push([name, ...args]); return callback(...args); } : callback;
-    };
-  });
-}
-const takeCalls = (page) => page.evaluate(() => calls.splice(0));
 
 test('keys and the mouse reach the callbacks as freeglut hands them over', async () => {
   const page = await open('editor.html');
