@@ -29,6 +29,7 @@
   var PAD_SIDE = 3 * BUTTON + 2 * GAP;
   var BESIDE_MIN = 220;   // the narrowest column of parts beside the picture
   var MENU_ROOM = 44;     // a margin that holds the Menu button
+  var CONSOLE_LEAST = 0;  // the console lines fold away first
 
   function readChoice() {
     try {
@@ -94,10 +95,15 @@
     parts.className = '';
     parts.hidden = false;
     var under = partsHeight(partsWidth);
+    // The console lines may give up their height, down to none.
+    var give = Math.max(0, panel.offsetHeight - CONSOLE_LEAST);
+    if (room.h - ph < under && room.h - ph >= under - give) under = room.h - ph;
     var mode = room.h - ph >= under ? 'under' : room.w - pw - GAP >= BESIDE_MIN && !touch ? 'beside' : 'folded';
     var px, py;
     if (mode === 'under') {
-      py = touch && upright ? box.y + (box.h - ph - band - under) / 2 : room.y + (room.h - ph - under) / 2;
+      // At the top, so that the picture stays put as the parts' lines come
+      // and go.
+      py = box.y;
       px = room.x + (room.w - pw) / 2;
     } else if (mode === 'beside') {
       var column = Math.min(room.w - pw - GAP, 480);

@@ -23,6 +23,7 @@ const CLOCK_TEXT = { x: 8, y: 453, w: 190, h: 22 };
 
 let server, chromium;
 const pages = [];
+const contexts = [];
 before(async () => {
   server = await startServer(site);
   chromium = await launchBrowser();
@@ -30,6 +31,7 @@ before(async () => {
 afterEach(async () => {
   const problems = pages.flatMap((page) => page.problems);
   for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
+  for (const context of contexts.splice(0)) await context.close();
   assert.deepEqual(problems, [], 'page errors or console errors');
 });
 after(async () => {
@@ -55,6 +57,13 @@ function noteFirstFrame() {
       };
     },
   });
+}
+
+// A browser profile of its own: storage of its own.
+async function freshContext() {
+  const context = await chromium.browser.createBrowserContext();
+  contexts.push(context);
+  return context;
 }
 
 async function open(name, viewport, context = chromium.browser) {
@@ -198,35 +207,31 @@ const rotated = (k) => viewports[1 - k];
 
 for (const [k, v] of viewports.entries()) {
   test(`the picture on ${v.name}: at the first frame, after a ${v.touch ? 'rotation' : 'resize'}, sharp and filled`, async () => {
-    const context = await chromium.browser.createBrowserContext();
-    try {
-      const page = await open('index.html', viewportOf(v), context);
-      const first = await layoutOf(page);
-      assert.deepEqual(first.first, first.picture, 'the first frame is drawn where the picture stays');
-      checkLayout(first, v, 'sharp', 'at the first frame');
-      await checkWholeBlocks(page, v);
+    const context = await freshContext();
+    const page = await open('index.html', viewportOf(v), context);
+    const first = await layoutOf(page);
+    assert.deepEqual(first.first, first.picture, 'the first frame is drawn where the picture stays');
+    checkLayout(first, v, 'sharp', 'at the first frame');
+    await checkWholeBlocks(page, v);
 
-      const next = v.touch ? rotated(k) : resized(k);
-      await page.setViewport(viewportOf(next));
-      await laidOutFor(page, next);
-      checkLayout(await layoutOf(page), next, 'sharp', v.touch ? 'rotated' : 'resized');
+    const next = v.touch ? rotated(k) : resized(k);
+    await page.setViewport(viewportOf(next));
+    await laidOutFor(page, next);
+    checkLayout(await layoutOf(page), next, 'sharp', v.touch ? 'rotated' : 'resized');
 
-      // Where the page's parts are folded away, Fill is behind the Menu.
-      const folded = await page.$eval('#menu', (menu) => !menu.hidden);
-      if (folded) await page.click('#menu');
-      await page.click('#fill');
-      if (folded) await page.click('#menu');
-      checkLayout(await layoutOf(page), next, 'fill', 'after Fill');
-      assert.equal(await page.$eval('#fill', (e) => e.getAttribute('aria-pressed')), 'true');
-      await page.setViewport(viewportOf(v));
-      await laidOutFor(page, v);
-      checkLayout(await layoutOf(page), v, 'fill', 'back to its size');
-      // The choice is the browser's: a new visit fills as well.
-      const again = await open('index.html', viewportOf(v), context);
-      checkLayout(await layoutOf(again), v, 'fill', 'on the next visit');
-    } finally {
-      await context.close();
-    }
+    // Where the page's parts are folded away, Fill is behind the Menu.
+    const folded = await page.$eval('#menu', (menu) => !menu.hidden);
+    if (folded) await page.click('#menu');
+    await page.click('#fill');
+    if (folded) await page.click('#menu');
+    checkLayout(await layoutOf(page), next, 'fill', 'after Fill');
+    assert.equal(await page.$eval('#fill', (e) => e.getAttribute('aria-pressed')), 'true');
+    await page.setViewport(viewportOf(v));
+    await laidOutFor(page, v);
+    checkLayout(await layoutOf(page), v, 'fill', 'back to its size');
+    // The choice is the browser's: a new visit fills as well.
+    const again = await open('index.html', viewportOf(v), context);
+    checkLayout(await layoutOf(again), v, 'fill', 'on the next visit');
   });
 }
 
@@ -278,36 +283,32 @@ test('touch: a held Left walks into Brighton, taps choose Buy, the frames are th
 });
 
 test('touch in the editor: a tap paints the cell under the finger, and the editor keys are there', async () => {
-  const context = await chromium.browser.createBrowserContext();
-  try {
-    const page = await open('editor.html', viewportOf(viewports[1]), context);
-    const names = await page.$$eval('#actions button', (all) => all.map((b) => b.getAttribute('aria-label')));
-    assert.deepEqual(names, ['Enter', 'Quit', 'Previous cell code', 'Next cell code', 'Fit shores', 'Save map']);
-    await recordCallbacks(page);
-    // View cell (3, 10) of the 640 x 480 picture, through its shown size.
-    const box = await (await page.$('canvas')).boundingBox();
-    const at = { x: box.x + (3 * 32 + 16.5) * box.width / 640, y: box.y + (479 - (10 * 32 + 16) + 0.5) * box.height / 480 };
-    await page.touchscreen.tap(at.x, at.y);
-    const tap = await takeCalls(page);
-    // The editor's arrow away from the cell, to see all of it.
-    await page.mouse.move(box.x + 10, box.y + 10);
-    const painted = await captureFrame(page);
-    const cell = [];
-    for (let y = 10 * 32 + 2; y < 10 * 32 + 30; ++y) for (let x = 3 * 32 + 2; x < 3 * 32 + 30; ++x) cell.push(...pixelAt(painted, x, y));
-    assert.ok(cell.every((value) => value === 0), 'the tapped cell is painted with the brush, code 0');
-    await takeCalls(page);   // the arrow's motion
-    // The pointer moves under the finger, then the left button goes down
-    // and up there.
-    assert.deepEqual(tap.map((c) => c.slice(0, c[0] === 'mouseFunc' ? 3 : 1)),
-      [['passiveMotionFunc'], ['mouseFunc', 0, 0], ['mouseFunc', 0, 1]]);
-    const [, x, y] = tap[0];
-    assert.deepEqual([Math.floor(x / 32), Math.floor((480 - y) / 32)], [3, 10], 'the pointer on the tapped cell');
-    for (const [key, code] of [['stepDown', 91], ['stepUp', 93], ['save', 83]]) {
-      await touchButton(page, `#actions [data-key="${key}"]`);
-      assert.deepEqual((await takeCalls(page)).map((c) => c.slice(0, 2)), [['keyboardFunc', code]], key);
-    }
-  } finally {
-    await context.close();
+  const context = await freshContext();
+  const page = await open('editor.html', viewportOf(viewports[1]), context);
+  const names = await page.$$eval('#actions button', (all) => all.map((b) => b.getAttribute('aria-label')));
+  assert.deepEqual(names, ['Enter', 'Quit', 'Previous cell code', 'Next cell code', 'Fit shores', 'Save map']);
+  await recordCallbacks(page);
+  // View cell (3, 10) of the 640 x 480 picture, through its shown size.
+  const box = await (await page.$('canvas')).boundingBox();
+  const at = { x: box.x + (3 * 32 + 16.5) * box.width / 640, y: box.y + (479 - (10 * 32 + 16) + 0.5) * box.height / 480 };
+  await page.touchscreen.tap(at.x, at.y);
+  const tap = await takeCalls(page);
+  // The editor's arrow away from the cell, to see all of it.
+  await page.mouse.move(box.x + 10, box.y + 10);
+  const painted = await captureFrame(page);
+  const cell = [];
+  for (let y = 10 * 32 + 2; y < 10 * 32 + 30; ++y) for (let x = 3 * 32 + 2; x < 3 * 32 + 30; ++x) cell.push(...pixelAt(painted, x, y));
+  assert.ok(cell.every((value) => value === 0), 'the tapped cell is painted with the brush, code 0');
+  await takeCalls(page);   // the arrow's motion
+  // The pointer moves under the finger, then the left button goes down
+  // and up there.
+  assert.deepEqual(tap.map((c) => c.slice(0, c[0] === 'mouseFunc' ? 3 : 1)),
+    [['passiveMotionFunc'], ['mouseFunc', 0, 0], ['mouseFunc', 0, 1]]);
+  const [, x, y] = tap[0];
+  assert.deepEqual([Math.floor(x / 32), Math.floor((480 - y) / 32)], [3, 10], 'the pointer on the tapped cell');
+  for (const [key, code] of [['stepDown', 91], ['stepUp', 93], ['save', 83]]) {
+    await touchButton(page, `#actions [data-key="${key}"]`);
+    assert.deepEqual((await takeCalls(page)).map((c) => c.slice(0, 2)), [['keyboardFunc', code]], key);
   }
 });
 
