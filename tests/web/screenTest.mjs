@@ -66,8 +66,10 @@ async function freshContext() {
   return context;
 }
 
-async function open(name, viewport, context = chromium.browser) {
-  const page = await openPage(context);
+// A page of its own profile (no world or journey of another test) unless
+// it is given one.
+async function open(name, viewport, context = null) {
+  const page = await openPage(context || await freshContext());
   pages.push(page);
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(noteFirstFrame);
