@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -286,6 +287,27 @@ TEST_F(FittedPicture, EditorClicksLandOnTheCellUnderTheMouse)
             expectedCell(click.i, click.j) = 16;
     bool saved = waitUntil(pair.fitted, [&] { return readBytes(pair.folder + "/mymap.map") == expected; }, 10000);
     EXPECT_TRUE(saved) << "the saved map is not the map with exactly the four clicked cells painted";
+}
+
+}   // namespace
+
+namespace {
+
+// A resting game draws nothing for up to a second at a time, but an end
+// signal still ends it in order, as in the game's own window.
+TEST(RestingGame, AnEndSignalEndsItInOrderBetweenFrames)
+{
+    std::string folder = makeWorkFolder("fitted-signal");
+    copyShippedTextures(folder);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        GameProcess game;
+        game.framesPerInput = 0;
+        ASSERT_TRUE(startGame(game, gamePath(), folder, 15000, {"--scale", "1"}));
+        kill(game.pid, signal);
+        EXPECT_EQ(waitForExit(game, 5000), 0) << "signal " << signal;
+        EXPECT_EQ(game.output, "Cleaning Up ...\nDone\n") << "signal " << signal;
+        stopGame(game);
+    }
 }
 
 }   // namespace
