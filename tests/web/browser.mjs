@@ -76,10 +76,25 @@ export async function launchBrowser(extraArgs = []) {
   return { browser, close };
 }
 
+// A new tab. Right after a tab closed (one with a service worker, or one
+// that asked before closing), Chromium can refuse the next new tab once with
+// "Session with given id not found" while it still takes the old one down;
+// the tab is asked for again, each time after the browser's next turn.
+async function newTab(browser) {
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      return await browser.newPage();
+    } catch (error) {
+      if (attempt >= 5 || !/Session with given id not found/.test(String(error && error.message))) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 50 * attempt));
+    }
+  }
+}
+
 // A page whose console lines are kept in page.lines, and whose page errors
 // and console errors are kept in page.problems.
 export async function openPage(browser) {
-  const page = await browser.newPage();
+  const page = await newTab(browser);
   page.lines = [];
   page.problems = [];
   page.on('console', (message) => {
