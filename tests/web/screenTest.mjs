@@ -237,6 +237,20 @@ for (const [k, v] of viewports.entries()) {
   });
 }
 
+test('Fullscreen lays the whole picture out on the screen, sharp, and leaves again', async () => {
+  const v = viewports[3];
+  const page = await open('index.html', viewportOf(v));
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement && document.getElementById('fullscreen').getAttribute('aria-pressed') === 'true',
+    { timeout: 10000 });
+  const shown = await layoutOf(page);
+  const whole = Math.floor(Math.min(shown.width / 640, shown.height / 480));
+  checkLayout(shown, { ...v, name: 'fullscreen', sharp: Math.max(whole, 1) }, 'sharp', 'in fullscreen');
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement, { timeout: 10000 });
+  checkLayout(await layoutOf(page), v, 'sharp', 'after fullscreen');
+});
+
 // The keys of the on-screen controls, touched as a thumb does.
 async function touchButton(page, selector, { hold = null } = {}) {
   const box = await (await page.$(selector)).boundingBox();
