@@ -91,7 +91,8 @@ void playScript(GameProcess& g)
     ASSERT_TRUE(townShown(g));
     pressKeysym(g, XK_Down);     // Buy
     pressKeysym(g, XK_Return);
-    pressKeysym(g, XK_Down);     // Stick, 10 gold
+    for (int line = SHOP_TOP_LINE; line > 6; --line)
+        pressKeysym(g, XK_Down);   // down to the stick (line 6), 10 gold
     pressKeysym(g, XK_Return);
     for (int k = 0; k < 6; ++k)
         pressKeysym(g, XK_Down);   // Exit

@@ -144,11 +144,13 @@ test('arrows walk, the town menu opens, and Enter buys a stick for the gold ther
   assert.equal(frameDifferences(start, back, [CLOCK_TEXT]).count, 0, 'a step back shows the start again');
   const town = await press(page, 'ArrowLeft');
   assert.ok(showsTown(town), 'the town menu opens in Brighton');
-  // Buy (line 1), then in the shop down from the potion to the stick.
+  // Buy (line 1), then in the shop down to Exit (line 0), however many
+  // lines stand above it, and up to the stick (line 6).
   await press(page, 'ArrowDown');
   const shop = await press(page, 'Enter');
   assert.ok(showsShop(shop), 'Buy opens the shop');
-  await press(page, 'ArrowDown');
+  await press(page, 'ArrowDown', 20);
+  await press(page, 'ArrowUp', 6);
   const bought = await press(page, 'Enter');
   // The status lines: gold 10 -> 0, attack 1 -> 2; the rest stays.
   const goldLine = { x: 470, y: 455, w: 160, h: 16 }, atkLine = { x: 470, y: 415, w: 160, h: 16 };
@@ -311,7 +313,8 @@ test('the journey: a reload goes on from the frame it left, both pages resume it
   assert.ok(showsTown(await press(page, 'ArrowLeft')), 'the town menu opens in Brighton');
   await press(page, 'ArrowDown');
   await press(page, 'Enter');
-  await press(page, 'ArrowDown');
+  await press(page, 'ArrowDown', 20);   // to Exit, then up to the stick (line 6)
+  await press(page, 'ArrowUp', 6);
   await press(page, 'Enter');
   await press(page, 'ArrowDown', 6);
   await press(page, 'Enter');
