@@ -489,7 +489,8 @@ test('Open map… refuses what cannot be a map and asks before what would lose s
       assert.doesNotMatch(line, INTERNALS);
     }
     if (c.opens) {
-      await waitForLine(editor, new RegExp(`Opened "${c.name.replace('.', '\\.')}"; press S`), `${c.name} opened`);
+      const opened = new RegExp(`Opened "${c.name.replace('.', '\\.')}"; press S`);
+      await eventually(async () => (await panel(editor)).slice(lines).some((l) => opened.test(l)), `${c.name} opened`);
       assert.equal(await mapDigest(editor), await digestOf(editor, fs.readFileSync(file(c.name))), c.name);
     } else {
       assert.equal(await mapDigest(editor), before, `${c.name} leaves the world as it is`);
