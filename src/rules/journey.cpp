@@ -97,7 +97,7 @@ std::string journeyText()
     add("town-menu %s %d", game.inTown ? "open" : "closed", game.townChoice);
     add("shop-menu %s %d", game.inShop ? "open" : "closed", game.shopChoice);
     if (!game.inCombat)
-        add("fight none");
+        add("%s", "fight none");
     else if (game.monsterKind == 0)
         add("fight dragon %d", game.monsterHp);
     else
@@ -109,7 +109,7 @@ std::string journeyText()
         add("message %s", message);
     for (int cell : takenTreasures)
         add("treasure-taken %d %d", cell % MAP_SIDE, cell / MAP_SIDE);
-    add("end");
+    add("%s", "end");
     return text;
 }
 

@@ -347,10 +347,29 @@ TEST(TiledMapFormat, AKitTilesetThatCannotBeReadIsNamed)
         EXPECT_NE(tiledExport(dir, "tmx", "world.map", "out.tmx", &err), 0);
         std::string says = c.says ? std::string(TILED_KIT_TILESET ": ") + c.says
                                   : "world.map: no " TILED_KIT_TILESET " beside it; write the kit into the map's "
-                                    "folder with \"vale6-map export world.map SOME.tmx\" first";
+                                    "folder with \"vale6-map export world.map world.tmx\" first";
         EXPECT_NE(err.find(says), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(dir / "out.tmx"));
     }
+}
+
+// Without the kit, the advice names an export into the map's own folder,
+// where the kit then lands: followed as it stands, Tiled opens the world.
+TEST(TiledMapFormat, TheMissingKitsAdviceWorksAsGiven)
+{
+    Scratch dir;
+    fs::create_directory(dir / "maps");
+    writeText(dir / "maps/world.map", std::string(1000, (char)TILE_WATER));
+    // The images, as a player's folder has them.
+    fs::create_directory_symlink(textures, dir / "textures");
+    std::string err;
+    ASSERT_NE(tiledExport(dir, "tmx", "maps/world.map", "out.tmx", &err), 0);
+    const std::string advice = "\"vale6-map export maps/world.map maps/world.tmx\"";
+    ASSERT_NE(err.find(advice), std::string::npos) << err;
+    ProgramRun run = runProgram({VALE6_MAP_TOOL, "export", "maps/world.map", "maps/world.tmx"}, {dir.path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "maps/" TILED_KIT_TILESET));
+    EXPECT_EQ(tiledExport(dir, "tmx", "maps/world.map", "out.tmx", &err), 0) << err;
 }
 
 // A world file shorter than the map opens as the game loads it: the bytes

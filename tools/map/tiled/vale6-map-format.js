@@ -129,8 +129,11 @@
     // Opening a map file
     //--------------------------------------------------------------------------
 
+    // The export writes the kit beside the .tmx it makes, so the advice names
+    // one in the map's own folder.
     function kitAdvice(mapFile) {
-        return "write the kit into the map's folder with \"vale6-map export " + mapFile + " SOME.tmx\"";
+        return "write the kit into the map's folder with \"vale6-map export " + mapFile + " " +
+               beside(mapFile, "world.tmx") + "\"";
     }
 
     // The kit's tileset beside the map; a refusal names it and says why.
