@@ -76,14 +76,14 @@ export async function launchBrowser(extraArgs = []) {
   return { browser, close };
 }
 
-// A new tab. Right after a tab closed (one with a service worker, or one
-// that asked before closing), Chromium can refuse the next new tab once with
-// "Session with given id not found" while it still takes the old one down;
-// the tab is asked for again, each time after the browser's next turn.
-async function newTab(browser) {
+// Right after a tab or a browser context closed (one with a service worker,
+// or a tab that asked before closing), Chromium can refuse the next new tab
+// or context once with "Session with given id not found" while it still
+// takes the old one down; it is asked for again, each time a little later.
+async function askedAgainWhileClosing(open) {
   for (let attempt = 1; ; ++attempt) {
     try {
-      return await browser.newPage();
+      return await open();
     } catch (error) {
       if (attempt >= 5 || !/Session with given id not found/.test(String(error && error.message))) throw error;
       await new Promise((resolve) => setTimeout(resolve, 50 * attempt));
@@ -91,10 +91,15 @@ async function newTab(browser) {
   }
 }
 
+// A browser context of its own: its storage and service workers apart.
+export function newContext(browser) {
+  return askedAgainWhileClosing(() => browser.createBrowserContext());
+}
+
 // A page whose console lines are kept in page.lines, and whose page errors
 // and console errors are kept in page.problems.
 export async function openPage(browser) {
-  const page = await newTab(browser);
+  const page = await askedAgainWhileClosing(() => browser.newPage());
   page.lines = [];
   page.problems = [];
   page.on('console', (message) => {
@@ -209,3 +214,27 @@ export async function recordCallbacks(page) {
   });
 }
 export const takeCalls = (page) => page.evaluate(() => calls.splice(0));
+
+// Closes a test's tabs: its browser contexts first, which take their own
+// tabs with them, then the tabs of the shared profile. (A tab with a service
+// worker that was closed on its own before its context could leave Chromium
+// unable to open the next one.)
+export async function closeTabs(pages, contexts) {
+  for (const context of contexts.splice(0)) await context.close();
+  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
+}
+
+// The world the browser's storage holds, or null.
+export function storedWorld(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/world');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
+      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/world/mymap.map');
+      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
+      get.onerror = () => reject(get.error);
+    };
+  }));
+}

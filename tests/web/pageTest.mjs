@@ -16,7 +16,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  startServer, launchBrowser, openPage, waitForFrames, captureFrame, pixelAt, eventually,
+  startServer, launchBrowser, openPage, waitForFrames, captureFrame, pixelAt, eventually, closeTabs, newContext, storedWorld,
 } from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
@@ -39,8 +39,7 @@ before(async () => {
 // console error that the test did not expect fails it.
 afterEach(async () => {
   const problems = pages.flatMap((page) => page.problems.filter((p) => !(page.expected || []).some((e) => e.test(p))));
-  for (const context of contexts.splice(0)) await context.close();
-  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
+  await closeTabs(pages, contexts);
   for (const server of servers.splice(0)) server.close();
   if (problems.length) {
     failed = true;
@@ -59,7 +58,7 @@ async function serve(root, options) {
   return server;
 }
 async function freshContext() {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await newContext(chromium.browser);
   contexts.push(context);
   return context;
 }
@@ -108,20 +107,6 @@ async function waitForOffline(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: LONG });
 }
 
-// The world the browser's storage holds, or null.
-function storedWorld(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const request = indexedDB.open('/world');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/world/mymap.map');
-      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
-      get.onerror = () => reject(get.error);
-    };
-  }));
-}
 const digest = (bytes) => bytes && crypto.createHash('sha256').update(Buffer.from(bytes)).digest('hex');
 
 const shown = (page, id) => page.$eval('#' + id, (e) => (e.hidden ? '' : e.textContent.trim()));

@@ -14,7 +14,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import {
   startServer, launchBrowser, openPage, waitForFrames, captureFrame, decodePng, pixelAt, frameDifferences,
-  eventually, recordCallbacks, takeCalls,
+  eventually, recordCallbacks, takeCalls, closeTabs, newContext,
 } from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
@@ -30,8 +30,7 @@ before(async () => {
 });
 afterEach(async () => {
   const problems = pages.flatMap((page) => page.problems);
-  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
-  for (const context of contexts.splice(0)) await context.close();
+  await closeTabs(pages, contexts);
   assert.deepEqual(problems, [], 'page errors or console errors');
 });
 after(async () => {
@@ -61,7 +60,7 @@ function noteFirstFrame() {
 
 // A browser profile of its own: storage of its own.
 async function freshContext() {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await newContext(chromium.browser);
   contexts.push(context);
   return context;
 }

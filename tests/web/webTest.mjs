@@ -16,7 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {
   startServer, launchBrowser, openPage, waitForFrames, captureFrame, decodePng, pixelAt, frameDifferences,
-  eventually, recordCallbacks, takeCalls,
+  eventually, recordCallbacks, takeCalls, closeTabs, newContext, storedWorld,
 } from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
@@ -39,8 +39,7 @@ before(async () => {
 afterEach(async () => {
   const problems = pages.flatMap((page) => page.problems);
   // A context's pages close with it; the shared profile's one by one.
-  for (const context of contexts.splice(0)) await context.close();
-  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
+  await closeTabs(pages, contexts);
   if (problems.length) {
     failed = true;
     assert.deepEqual(problems, [], 'page errors or console errors');
@@ -65,7 +64,7 @@ async function open(name, { context = null } = {}) {
 
 // A browser profile of its own: storage of its own.
 async function freshContext() {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await newContext(chromium.browser);
   contexts.push(context);
   return context;
 }
@@ -102,21 +101,6 @@ async function pagePoint(page, x, y) {
 async function pointAtCell(page, i, j) {
   const p = await pagePoint(page, i * 32 + 16, j * 32 + 16);
   await page.mouse.move(p.x, p.y);
-}
-
-// The world the browser's storage holds, or null.
-function storedWorld(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const request = indexedDB.open('/world');
-    request.onerror = () => reject(request.error);
-    request.onsuccess = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) return resolve(null);
-      const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/world/mymap.map');
-      get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
-      get.onerror = () => reject(get.error);
-    };
-  }));
 }
 
 const shipped = fs.readFileSync(path.join(site, '..', '..', 'mymap.map'));

@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { startServer, launchBrowser, openPage, waitForFrames, eventually } from './browser.mjs';
+import { startServer, launchBrowser, openPage, waitForFrames, eventually, closeTabs, newContext } from './browser.mjs';
 
 const site = process.env.VALE6_SITE;
 const MAP_BYTES = 1000 * 1000;
@@ -36,8 +36,7 @@ before(async () => {
 });
 afterEach(async () => {
   const problems = pages.flatMap((page) => page.problems);
-  for (const page of pages.splice(0)) if (!page.isClosed()) await page.close();
-  for (const context of contexts.splice(0)) await context.close();
+  await closeTabs(pages, contexts);
   if (problems.length) {
     failed = true;
     assert.deepEqual(problems, [], 'page errors or console errors');
@@ -51,7 +50,7 @@ after(async () => {
 });
 
 async function freshContext() {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await newContext(chromium.browser);
   contexts.push(context);
   return context;
 }
