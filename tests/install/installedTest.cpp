@@ -4,6 +4,7 @@
 // the data's, on a player's folder of their own.
 #include "gameProcess.h"
 #include "programRun.h"
+#include "linkFlipper.h"
 #include "testGame.h"
 
 #include <X11/keysym.h>
@@ -325,18 +326,8 @@ TEST_F(Player, TheEditorNeverFollowsAnotherUsersLinkInAStickyFolder)
     const std::string refused = "vale6-editor: " + link + " is a link that belongs to user 12345, so " + link +
                                 "/vale6 is not used for your world\n";
 
-    pid_t flipper = fork();
+    pid_t flipper = startLinkFlipper(other, link, theirs, home);
     ASSERT_GE(flipper, 0);
-    if (flipper == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(other) != 0 || setuid(other) != 0)
-            _exit(3);
-        std::string fresh = shared + "/xdg.new";
-        for (long k = 0;; ++k) {
-            unlink(fresh.c_str());
-            if (symlink((k % 2 ? theirs : home).c_str(), fresh.c_str()) == 0)
-                rename(fresh.c_str(), link.c_str());
-        }
-    }
     std::string editor = installed + "/bin/vale6-editor";
     int wrong = 0;
     for (int start = 0; start < 60; ++start) {
@@ -348,8 +339,7 @@ TEST_F(Player, TheEditorNeverFollowsAnotherUsersLinkInAStickyFolder)
                 break;
         }
     }
-    kill(flipper, SIGKILL);
-    waitpid(flipper, nullptr, 0);
+    stopLinkFlipper(flipper);
     EXPECT_EQ(filesBelow(home), std::set<std::string>{"notes.txt"});
     EXPECT_EQ(readBytes(home + "/notes.txt"), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(filesBelow(theirs).empty());

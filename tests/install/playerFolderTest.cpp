@@ -2,6 +2,7 @@
 // in it, that later starts keep the player's world, and the one-line
 // failures when there is no folder to be had.
 #include "launcher.h"
+#include "linkFlipper.h"
 #include "testGame.h"
 
 #include <gtest/gtest.h>
@@ -471,21 +472,10 @@ TEST_F(Prepared, ALinkOfAnotherUserInAStickyFolderIsNeverFollowed)
     EXPECT_EQ(report, std::to_string(FOLDER_REFUSED) + " " + refusal + "\n");
 
     // And flipped between theirs and the player's home meanwhile.
-    pid_t flipper = fork();
+    pid_t flipper = startLinkFlipper(other, link, theirs, home);
     ASSERT_GE(flipper, 0);
-    if (flipper == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(other) != 0 || setuid(other) != 0)
-            _exit(3);
-        std::string fresh = shared + "/xdg.new";
-        for (long k = 0;; ++k) {
-            unlink(fresh.c_str());
-            if (symlink((k % 2 ? theirs : home).c_str(), fresh.c_str()) == 0)
-                rename(fresh.c_str(), link.c_str());
-        }
-    }
     report = runAsUser(player, starts(500), &status);
-    kill(flipper, SIGKILL);
-    waitpid(flipper, nullptr, 0);
+    stopLinkFlipper(flipper);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(report, std::to_string(FOLDER_REFUSED) + " " + refusal + "\n");
     EXPECT_EQ(entries(home), std::vector<std::string>{"notes.txt"});
