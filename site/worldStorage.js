@@ -349,8 +349,7 @@ function writeWorld(path, bytes, reopened) {
       forgetUnfinished(db);
       askToReplace(path, bytes, other);
     }
-    try {
-      var store = transaction.objectStore(STORE_NAME);
+    commitWrite(transaction, function (store) {
       var current = store.get(WORLD_RECORD);
       current.onsuccess = function () {
         if (savedElsewhere(current.result, record)) other = current.result;
@@ -358,14 +357,22 @@ function writeWorld(path, bytes, reopened) {
       store.put(record, UNFINISHED_RECORD);
       // This save takes the place of the one written while it waited.
       if (storage.again === null) store.delete(UNFINISHED_NEXT);
-      if (transaction.commit) transaction.commit();
-    } catch (e) {
-      try { transaction.abort(); } catch (ignored) { /* ended already */ }
-      return end(e);
-    }
-    transaction.oncomplete = function () { end(null); };
-    transaction.onabort = function () { end(transaction.error || { name: 'AbortError' }); };
+    }, end);
   });
+}
+
+// Runs write(store) in the transaction and commits it at once; end(error)
+// follows, with null once the transaction is on disk.
+function commitWrite(transaction, write, end) {
+  try {
+    write(transaction.objectStore(STORE_NAME));
+    if (transaction.commit) transaction.commit();
+  } catch (e) {
+    try { transaction.abort(); } catch (ignored) { /* ended already */ }
+    return end(e);
+  }
+  transaction.oncomplete = function () { end(null); };
+  transaction.onabort = function () { end(transaction.error || { name: 'AbortError' }); };
 }
 
 // A save of bytes over the stored world of revision base (-1: none).
@@ -402,7 +409,6 @@ function replaceWorld(db, path, record) {
   } catch (e) {
     return saveEnded(path, record.contents, e);
   }
-  var store = transaction.objectStore(STORE_NAME);
   var replaced = null, ended = false;
   function end(error) {
     if (ended) return;
@@ -412,7 +418,7 @@ function replaceWorld(db, path, record) {
     if (!error && replaced) return askToPutBack(path, record, replaced);
     saveEnded(path, record.contents, error);
   }
-  try {
+  commitWrite(transaction, function (store) {
     var current = store.get(WORLD_RECORD);
     current.onsuccess = function () {
       if (savedElsewhere(current.result, record)) replaced = current.result;
@@ -421,13 +427,7 @@ function replaceWorld(db, path, record) {
     store.delete(UNFINISHED_RECORD);
     // The save behind this one, if any, stays until it is made itself.
     if (storage.again === null) store.delete(UNFINISHED_NEXT);
-    if (transaction.commit) transaction.commit();
-  } catch (e) {
-    try { transaction.abort(); } catch (ignored) { /* ended already */ }
-    return end(e);
-  }
-  transaction.oncomplete = function () { end(null); };
-  transaction.onabort = function () { end(transaction.error || { name: 'AbortError' }); };
+  }, end);
 }
 
 function askToPutBack(path, record, replaced) {
