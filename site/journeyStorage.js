@@ -1,6 +1,6 @@
 // The player's journey in the browser: kept in the site's local storage
 // beside the world, under one key that both pages share, and handed to the
-// game as the file /journey/journey.txt, which the game reads at start and
+// game as journey.txt in its working folder, as on the desktop, which it reads at start and
 // writes at every end, after rests, purchases and fights, and when the page
 // goes away. Local storage is written at once, so a journey written while
 // the page unloads is never lost half way.
@@ -8,11 +8,14 @@
 // "New game" reloads the page with ?new-game, which the page passes on as
 // --new-game and then takes out of the address again, so that a later
 // reload goes on with the new journey.
-var JOURNEY_FILE = '/journey/journey.txt';
+// The game runs in /vale6 and names the file as it was given, so that what
+// it says of a journey speaks of journey.txt, as on the desktop.
+var JOURNEY_FILE = '/vale6/journey.txt';
 var JOURNEY_KEY = 'vale6-journey';
 
-Module.journeyFile = JOURNEY_FILE;
-Module.arguments = (Module.arguments || []).concat(['--journey=' + JOURNEY_FILE]);
+// The name the game saves it under, relative to its folder.
+Module.journeyFile = 'journey.txt';
+Module.arguments = (Module.arguments || []).concat(['--journey']);
 (function () {
   var address = new URL(location.href);
   if (!address.searchParams.has('new-game')) return;
@@ -31,7 +34,9 @@ function journeyStore() {
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  FS.mkdir('/journey');
+  // The folder of the game's images, made here already when the images come
+  // later.
+  try { FS.mkdir('/vale6'); } catch (e) { /* there already */ }
   var store = journeyStore();
   var text = null;
   try {

@@ -361,7 +361,7 @@ test('the journey: a reload goes on from the frame it left, both pages resume it
   await waitForFrames(page, 1);
   assert.equal(frameDifferences(fresh, await captureFrame(page), [CLOCK_TEXT]).count, 0, 'a new game');
   const panel = await page.$eval('#console', (e) => e.textContent);
-  assert.match(panel, /^The journey in \/journey\/journey\.txt cannot go on \(24:\d\d is no time of the day\); /);
+  assert.match(panel, /^The journey in journey\.txt cannot go on \(24:\d\d is no time of the day\); it is kept as journey\.txt\.unusable/);
   assert.equal(await page.evaluate(() => localStorage.getItem('vale6-journey-unusable')), impossible,
     'the journey set aside is kept');
 });
