@@ -29,6 +29,12 @@ for (const name of ['index.html', 'editor.html']) {
     // performance.now() counts from the start of the navigation.
     times.push(await page.evaluate(() => Module.firstFrameMs));
     if (run === 0) {
+      // How fast it draws: the page rests while nothing changes, so here
+      // every animation frame draws, as while the player walks.
+      await page.evaluate(() => {
+        Module.restFor = () => {};
+        Module.wake();
+      });
       await waitForFrames(page, 30);
       const [frames0, t0] = await page.evaluate(() => [Module.frames, performance.now()]);
       await page.waitForFunction((t) => performance.now() - t >= 5000, { timeout: 20000 }, t0);
