@@ -1,7 +1,7 @@
 #!/bin/sh
 # How long ./test takes, as CI runs it: .ci/run on a clean clone of this
 # commit, once on two cores (taskset -c 0,1, the small machine it has to fit
-# in at most 8 minutes) and once on every core, with the time of each stage.
+# in well under CI's limit) and once on every core, with the time of each stage.
 # Writes the figures into their section of docs/reliability.md when every
 # run passed; the logs stay in build/test-time. Measure on a quiet machine:
 # whatever else runs takes its time from the figures.
